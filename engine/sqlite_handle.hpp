@@ -1,0 +1,19 @@
+// RAII owners for SQLite handles.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace brevicor::engine {
+
+struct SqliteDbCloser {
+    void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
+};
+struct SqliteStmtFinalizer {
+    void operator()(sqlite3_stmt* st) const noexcept { sqlite3_finalize(st); }
+};
+using SqliteDb = std::unique_ptr<sqlite3, SqliteDbCloser>;
+using SqliteStmt = std::unique_ptr<sqlite3_stmt, SqliteStmtFinalizer>;
+
+} // namespace brevicor::engine
