@@ -19,14 +19,16 @@ const std::vector<std::string>& CategoryList() {
     return g_categoryList;
 }
 
-void LoadCategoryList() {
+bool LoadCategoryList() {
     // First run: count the names and size the list to exactly that many.
     size_t count = 0;
+    bool read = false;
     {
         StoreOperation op(FormatStatement(kCategoryQuery, "phrase"));
         if (!op.HasStatement()) {
-            return; // no library: the list keeps what it held
+            return false; // no library: the list keeps what it held
         }
+        read = op.Executed();
         op.BindColumn(1, g_columnBuffer1, &g_columnIndicator1);
         while (op.FetchRow()) {
             ++count;
@@ -37,18 +39,20 @@ void LoadCategoryList() {
             g_categoryList.resize(count);
         } catch (const std::bad_alloc&) {
             g_categoryList.clear();
-            return;
+            return read;
         }
     }
     // Second run: copy the names into the slots, never past the count of the first run.
     StoreOperation op(FormatStatement(kCategoryQuery, "phrase"));
     if (!op.HasStatement()) {
-        return;
+        return false;
     }
     op.BindColumn(1, g_columnBuffer1, &g_columnIndicator1);
     for (size_t slot = 0; slot < count && op.FetchRow(); ++slot) {
         g_categoryList[slot] = ColumnText(g_columnBuffer1, g_columnIndicator1);
     }
+    // Both runs must have read the library: a lock taken in between fails the second.
+    return read && op.Executed();
 }
 
 void FillCategoryCombo(ComboBoxControl& combo) {
