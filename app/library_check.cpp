@@ -1,14 +1,13 @@
 #include "app/library_check.h"
 
 #include "store/odbc_session.h"
+#include "store/text/library_facts.h"
 
 #include <windows.h>
 
 namespace brevicor {
 
 namespace {
-
-constexpr char kLibraryFile[] = "database\\phrases.mdb";
 
 // The reason and the advice for a library that could not be read.
 std::string UnreadAdvice(const LibraryFacts& facts) {
@@ -36,6 +35,17 @@ std::string UnreadAdvice(const LibraryFacts& facts) {
            "tool, then start Brevicor again.";
 }
 
+// The driver's reason with its SQLSTATE, or `fallback` when the driver gave none.
+std::string DriverReason(const LibraryFacts& facts, const char* fallback) {
+    if (facts.driverMessage.empty()) {
+        return fallback;
+    }
+    if (facts.driverState.empty()) {
+        return facts.driverMessage;
+    }
+    return facts.driverMessage + " (SQLSTATE " + facts.driverState + ")";
+}
+
 std::string FormatKilobytes(std::uint64_t bytes) {
     return std::to_string(bytes / 1024) + " KB";
 }
@@ -48,9 +58,7 @@ std::optional<std::string> LibraryProblemText(const std::string& fullPath,
         if (facts.read) {
             return std::nullopt; // the file beside the program is not the library then
         }
-        std::string reason = facts.driverMessage.empty()
-                                 ? std::string("The server could not be reached.")
-                                 : facts.driverMessage;
+        std::string reason = DriverReason(facts, "The server could not be reached.");
         return "Brevicor could not reach its team library on the server " + facts.server +
                ".\n\nReason: " + reason +
                "\n\nCheck that the server runs and that this computer can reach it, and, if the "
@@ -61,8 +69,7 @@ std::optional<std::string> LibraryProblemText(const std::string& fullPath,
     std::string reason;
     std::string advice;
     if (!facts.read) {
-        reason = facts.driverMessage.empty() ? std::string("The library could not be opened.")
-                                             : facts.driverMessage;
+        reason = DriverReason(facts, "The library could not be opened.");
         advice = UnreadAdvice(facts) +
                  "\n\nUntil then the tray menu holds no phrases and nothing can be saved.";
     } else if (facts.readOnly) {
@@ -84,14 +91,14 @@ void ReportLibraryProblem(bool read) {
     LibraryFacts facts;
     facts.read = read;
     if (!read) {
-        facts.driverState = LastDriverState();
-        facts.driverMessage = LastDriverMessage();
+        facts.driverState = LastFailure().SqlState();
+        facts.driverMessage = LastFailure().Message();
     }
     facts.server = LibraryServerName();
     char fullPath[MAX_PATH] = {};
-    DWORD length = GetFullPathNameA(kLibraryFile, MAX_PATH, fullPath, nullptr);
+    DWORD length = GetFullPathNameA(text::kLibraryWindowsPath, MAX_PATH, fullPath, nullptr);
     std::string path =
-        length > 0 && length < MAX_PATH ? std::string(fullPath, length) : std::string(kLibraryFile);
+        length > 0 && length < MAX_PATH ? std::string(fullPath, length) : std::string(text::kLibraryWindowsPath);
     DWORD attributes = GetFileAttributesA(path.c_str());
     facts.exists = attributes != INVALID_FILE_ATTRIBUTES;
     facts.isFolder = facts.exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

@@ -205,8 +205,7 @@ void StoreDeliverPhrase(benchmark::State& state, LibraryShape shape) {
     int phrase = 0;
     size_t bytes = 0;
     for (auto _ : state) {
-        std::string text =
-            brevicor::GetContentForCommand(brevicor::kPhraseCommandOffset + phrase + 1);
+        std::string text = brevicor::GetContentByPhraseId(phrase + 1);
         bytes = text.size();
         benchmark::DoNotOptimize(text);
         phrase = (phrase + 7919) % shape.phrases;

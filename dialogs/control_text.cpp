@@ -21,7 +21,7 @@ bool ConfirmStored(const WriteResult& result, const char* what) {
     if (result.stored) {
         return true;
     }
-    AppMessageBox(std::string(what) + "\n\n" + result.message, MB_OK | MB_ICONWARNING);
+    AppMessageBox(WriteFailureText(what, result), MB_OK | MB_ICONWARNING);
     return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/phrase_queries.h"
+#include "store/text/library_facts.h"
 
 #include <windows.h>
 
@@ -11,8 +12,9 @@
 // the user that a write was not stored.
 namespace brevicor {
 
-inline constexpr std::size_t kShortcutMaxChars = 255; // a shortcut longer than this is cut
-inline constexpr std::size_t kContentMaxChars = 9215; // so is a phrase text
+// A shortcut or a phrase text typed longer than the library holds is cut.
+inline constexpr std::size_t kShortcutMaxChars = text::kNameMaxBytes;
+inline constexpr std::size_t kContentMaxChars = text::kContentMaxBytes;
 
 // The control's text, cut to its first maxChars characters.
 std::string ReadControlText(HWND control, std::size_t maxChars);
@@ -20,7 +22,7 @@ std::string ReadControlText(HWND control, std::size_t maxChars);
 // The control's whole text, however long.
 std::string ReadWholeControlText(HWND control);
 
-// Shows "<what>" and the driver's reason in a warning box when the write was not stored.
+// Shows "<what>" and the driver's reason with its SQLSTATE in a warning box when the write was not stored.
 // Returns whether it was stored, so that a handler stops, keeping every input, when not.
 bool ConfirmStored(const WriteResult& result, const char* what);
 

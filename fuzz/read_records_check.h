@@ -6,7 +6,7 @@
 #include "tools/library/import_plan.h"
 #include "tools/library/library_text.h"
 #include "tools/library/phrase_record.h"
-#include "tools/library/text_1252.h"
+#include "store/text/windows_1252.h"
 
 #include <variant>
 #include <vector>
@@ -14,12 +14,12 @@
 namespace brevicor::fuzz {
 
 inline void CheckTextConversion(const std::string& utf8) {
-    const library::Narrowed narrowed = library::Windows1252FromUtf8(utf8);
-    if (narrowed.problem.empty() && library::Utf8FromWindows1252(narrowed.bytes) != utf8) {
+    const text::Narrowed narrowed = text::Windows1252FromUtf8(utf8);
+    if (narrowed.problem.empty() && text::Utf8FromWindows1252(narrowed.bytes) != utf8) {
         __builtin_trap(); // a character the library can hold came back different
     }
     (void)library::CrLfLineBreaks(utf8);
-    (void)library::FoldedKey(narrowed.bytes);
+    (void)text::FoldedKey(narrowed.bytes);
 }
 
 inline void CheckRecords(const library::RecordsRead& read) {

@@ -1,8 +1,8 @@
 #include "newlib/library_setup.h"
 
 #include "newlib/phrase_table_sql.h"
-#include "newlib/sample_phrases.h"
-#include "store/odbc_session.h"
+#include "store/odbc/checked.h"
+#include "store/text/library_facts.h"
 
 #include <windows.h>
 
@@ -10,82 +10,12 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include <cstring>
+#include <optional>
 #include <string>
 
 namespace brevicor {
 
 namespace {
-
-constexpr char kAccessDriver[] = "Microsoft Access Driver (*.mdb)";
-
-// Owns one ODBC handle; frees it with the handle type it was made with.
-class OdbcHandle {
-public:
-    OdbcHandle(SQLSMALLINT type, SQLHANDLE parent) : m_type(type) {
-        if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &m_handle))) {
-            m_handle = SQL_NULL_HANDLE;
-        }
-    }
-    ~OdbcHandle() {
-        if (m_handle != SQL_NULL_HANDLE) {
-            SQLFreeHandle(m_type, m_handle);
-        }
-    }
-    OdbcHandle(const OdbcHandle&) = delete;
-    OdbcHandle& operator=(const OdbcHandle&) = delete;
-
-    SQLHANDLE get() const { return m_handle; }
-    explicit operator bool() const { return m_handle != SQL_NULL_HANDLE; }
-
-    // The driver's first diagnostic for this handle, or a fallback.
-    std::string Reason() const {
-        SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
-        SQLINTEGER nativeError = 0;
-        SQLCHAR message[SQL_MAX_MESSAGE_LENGTH] = {};
-        SQLSMALLINT length = 0;
-        if (m_handle != SQL_NULL_HANDLE &&
-            SQL_SUCCEEDED(SQLGetDiagRec(m_type, m_handle, 1, state, &nativeError, message,
-                                        sizeof message, &length))) {
-            return reinterpret_cast<const char*>(message);
-        }
-        return "the driver gave no reason";
-    }
-
-private:
-    SQLSMALLINT m_type;
-    SQLHANDLE m_handle = SQL_NULL_HANDLE;
-};
-
-// Disconnects on the way out of every path once connected.
-class Connection {
-public:
-    explicit Connection(const OdbcHandle& dbc) : m_dbc(dbc) {}
-    ~Connection() {
-        if (m_connected) {
-            SQLDisconnect(m_dbc.get());
-        }
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    bool Open() {
-        // The program's own connection string, in the program's own 255-byte buffer: if this
-        // connects, the program will too.
-        SQLCHAR text[256] = {};
-        std::memcpy(text, kConnectionString, sizeof kConnectionString);
-        SQLCHAR completed[1024] = {};
-        SQLSMALLINT completedLength = 0;
-        m_connected = SQL_SUCCEEDED(SQLDriverConnect(m_dbc.get(), nullptr, text, 255, completed,
-                                                     sizeof completed, &completedLength,
-                                                     SQL_DRIVER_NOPROMPT));
-        return m_connected;
-    }
-
-private:
-    const OdbcHandle& m_dbc;
-    bool m_connected = false;
-};
 
 std::string SystemMessage(DWORD error) {
     char buffer[512] = {};
@@ -97,6 +27,12 @@ std::string SystemMessage(DWORD error) {
     return n > 0 ? std::string(buffer) : "error " + std::to_string(error);
 }
 
+// Every record the driver gave for the failed call, each with its SQLSTATE.
+std::string Reason(const odbc::Error& error) {
+    std::string text = error.Diag().Text();
+    return text.empty() ? "the driver gave no reason" : text;
+}
+
 LibrarySetupResult Failure(std::string message) {
     return {LibrarySetupOutcome::Failed, std::move(message)};
 }
@@ -105,7 +41,7 @@ LibrarySetupResult Failure(std::string message) {
 bool CreateWithDriver(const std::string& path, std::string& reason) {
     std::string attributes = "CREATE_DB=\"" + path + "\" General";
     attributes.push_back('\0'); // the list ends with an empty attribute
-    if (SQLConfigDataSource(nullptr, ODBC_ADD_DSN, kAccessDriver, attributes.c_str())) {
+    if (SQLConfigDataSource(nullptr, ODBC_ADD_DSN, text::kDriverName, attributes.c_str())) {
         return true;
     }
     DWORD code = 0;
@@ -124,94 +60,73 @@ bool CreateWithDriver(const std::string& path, std::string& reason) {
     return false;
 }
 
-bool PhraseTableExists(const OdbcHandle& dbc, std::string& reason, bool& exists) {
-    OdbcHandle stmt(SQL_HANDLE_STMT, dbc.get());
+// Whether the library already holds the phrase table, asked of the driver's catalog.
+bool PhraseTableExists(const odbc::Connection& connection) {
+    odbc::Handle stmt(SQL_HANDLE_STMT, connection.Handle());
+    if (!stmt) {
+        throw odbc::Error("no statement", stmt.AllocFailure());
+    }
     SQLCHAR table[] = "phrase";
     SQLCHAR type[] = "TABLE";
-    if (!stmt || !SQL_SUCCEEDED(SQLTables(stmt.get(), nullptr, 0, nullptr, 0, table, SQL_NTS, type,
-                                          SQL_NTS))) {
-        reason = stmt.Reason();
-        return false;
+    odbc::Check(SQLTables(stmt.Get(), nullptr, 0, nullptr, 0, table, SQL_NTS, type, SQL_NTS), stmt,
+                "the catalog");
+    const SQLRETURN rc = SQLFetch(stmt.Get());
+    if (rc != SQL_NO_DATA) {
+        odbc::Check(rc, stmt, "the catalog");
     }
-    const SQLRETURN rc = SQLFetch(stmt.get());
-    if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) {
-        reason = stmt.Reason();
-        return false;
-    }
-    exists = SQL_SUCCEEDED(rc);
-    return true;
-}
-
-bool Run(const OdbcHandle& dbc, const char* sql, std::string& reason) {
-    OdbcHandle stmt(SQL_HANDLE_STMT, dbc.get());
-    std::string text = sql;
-    if (!stmt || !SQL_SUCCEEDED(SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(text.data()),
-                                              static_cast<SQLINTEGER>(text.size())))) {
-        reason = stmt.Reason();
-        return false;
-    }
-    return true;
+    return SQL_SUCCEEDED(rc);
 }
 
 // One prepared INSERT; the values go as parameters, so no SQL dialect's literals are involved.
-bool AddSamples(const OdbcHandle& dbc, std::string& reason) {
-    OdbcHandle stmt(SQL_HANDLE_STMT, dbc.get());
-    SQLCHAR sql[] = "INSERT INTO phrase (category, code, content) VALUES (?, ?, ?)";
-    if (!stmt || !SQL_SUCCEEDED(SQLPrepare(stmt.get(), sql, SQL_NTS))) {
-        reason = stmt.Reason();
-        return false;
+void AddSamples(const odbc::Connection& connection) {
+    odbc::Statement insert(connection,
+                           "INSERT INTO phrase (category, code, content) VALUES (?, ?, ?)");
+    for (const text::SamplePhrase& phrase : text::SamplePhrases()) {
+        const std::string category = phrase.category;
+        const std::string code = phrase.code;
+        const std::string content = phrase.content;
+        insert.BindText(1, category);
+        insert.BindText(2, code);
+        insert.BindText(3, content, true);
+        insert.Execute();
     }
-    for (const SamplePhrase& phrase : SamplePhrases()) {
-        const char* values[] = {phrase.category, phrase.code, phrase.content};
-        SQLLEN lengths[3] = {};
-        for (SQLUSMALLINT i = 0; i < 3; ++i) {
-            lengths[i] = static_cast<SQLLEN>(std::strlen(values[i]));
-            const SQLSMALLINT sqlType = i == 2 ? SQL_LONGVARCHAR : SQL_VARCHAR;
-            const SQLULEN size = i == 2 ? static_cast<SQLULEN>(lengths[i]) : 255;
-            if (!SQL_SUCCEEDED(SQLBindParameter(
-                    stmt.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                    sqlType, size, 0, const_cast<char*>(values[i]), lengths[i], &lengths[i]))) {
-                reason = stmt.Reason();
-                return false;
-            }
-        }
-        if (!SQL_SUCCEEDED(SQLExecute(stmt.get()))) {
-            reason = stmt.Reason();
-            return false;
-        }
-    }
-    return true;
 }
 
 // Connects as the program does and adds what the library lacks. Every handle is gone on
 // return, so the caller can remove a file this run made.
 LibrarySetupResult FillLibrary(const std::string& path, bool withSamples, bool created) {
-    OdbcHandle env(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
-    if (!env || !SQL_SUCCEEDED(SQLSetEnvAttr(env.get(), SQL_ATTR_ODBC_VERSION,
-                                             reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
-        return Failure("cannot start ODBC");
+    std::optional<odbc::Connection> connection;
+    try {
+        // The program's own connection string, in the program's own 255-byte buffer: if this
+        // connects, the program will too.
+        connection.emplace(text::kConnectionString, text::kConnectionStringLength);
+    } catch (const odbc::Error& error) {
+        return Failure("cannot open " + path + " as a phrase library: " + Reason(error));
     }
-    OdbcHandle dbc(SQL_HANDLE_DBC, env.get());
-    Connection connection(dbc);
-    if (!dbc || !connection.Open()) {
-        return Failure("cannot open " + path + " as a phrase library: " + dbc.Reason());
+    try {
+        if (PhraseTableExists(*connection)) {
+            return {LibrarySetupOutcome::Unchanged,
+                    path + " already holds a phrase library; nothing was changed"};
+        }
+    } catch (const odbc::Error& error) {
+        return Failure("cannot read the tables of " + path + ": " + Reason(error));
     }
-    std::string reason;
-    bool exists = false;
-    if (!PhraseTableExists(dbc, reason, exists)) {
-        return Failure("cannot read the tables of " + path + ": " + reason);
+    try {
+        odbc::Statement(*connection, kPhraseTableSql).Execute();
+    } catch (const odbc::Error& error) {
+        return Failure("cannot add the phrase table to " + path + ": " + Reason(error));
     }
-    if (exists) {
-        return {LibrarySetupOutcome::Unchanged,
-                path + " already holds a phrase library; nothing was changed"};
-    }
-    if (!Run(dbc, kPhraseTableSql, reason)) {
-        return Failure("cannot add the phrase table to " + path + ": " + reason);
-    }
-    if (withSamples && !AddSamples(dbc, reason)) {
-        std::string ignored;
-        Run(dbc, "DROP TABLE phrase", ignored); // back to the file as it was
-        return Failure("cannot add the sample phrases to " + path + ": " + reason);
+    if (withSamples) {
+        try {
+            AddSamples(*connection);
+        } catch (const odbc::Error& error) {
+            try {
+                odbc::Statement(*connection, "DROP TABLE phrase").Execute(); // back as it was
+            } catch (const odbc::Error&) {
+                // The reason to report is the samples'.
+            }
+            return Failure("cannot add the sample phrases to " + path + ": " + Reason(error));
+        }
     }
     const char* what = withSamples ? " with sample phrases" : ", empty";
     if (created) {
@@ -223,8 +138,8 @@ LibrarySetupResult FillLibrary(const std::string& path, bool withSamples, bool c
 } // namespace
 
 LibrarySetupResult MakeLibraryReady(const std::string& folder, bool withSamples) {
-    const std::string databaseFolder = folder + "database";
-    const std::string path = databaseFolder + "\\phrases.mdb";
+    const std::string databaseFolder = folder + text::kLibraryFolder;
+    const std::string path = folder + text::kLibraryWindowsPath;
 
     if (!CreateDirectoryA(databaseFolder.c_str(), nullptr)) {
         const DWORD error = GetLastError();

@@ -28,11 +28,11 @@ bool LoadCategoryList() {
         if (!op.HasStatement()) {
             return false; // no library: the list keeps what it held
         }
-        read = op.Executed();
         op.BindColumn(1, g_columnBuffer1, &g_columnIndicator1);
         while (op.FetchRow()) {
             ++count;
         }
+        read = op.Succeeded();
         g_categoryList.clear();
         g_categoryList.shrink_to_fit();
         try {
@@ -52,7 +52,7 @@ bool LoadCategoryList() {
         g_categoryList[slot] = ColumnText(g_columnBuffer1, g_columnIndicator1);
     }
     // Both runs must have read the library: a lock taken in between fails the second.
-    return read && op.Executed();
+    return read && op.Succeeded();
 }
 
 void FillCategoryCombo(ComboBoxControl& combo) {

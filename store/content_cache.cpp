@@ -49,6 +49,9 @@ int LoadContentCache() {
         sorted = sorted && (loaded.empty() || loaded.back().phraseId < phraseId);
         loaded.push_back({phraseId, std::move(content)});
     }
+    if (!op.Succeeded()) {
+        return rows; // a read cut short leaves the texts shown so far
+    }
     // The library hands rows out in PhraseID order; any other order is sorted once here.
     if (!sorted) {
         std::stable_sort(loaded.begin(), loaded.end(), &ByPhraseId);

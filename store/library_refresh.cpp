@@ -4,6 +4,7 @@
 #include "store/content_cache.h"
 #include "store/odbc_session.h"
 #include "store/phrase_queries.h"
+#include "store/text/library_facts.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -19,9 +20,6 @@ namespace brevicor {
 
 namespace {
 
-// The library file, as the connection string names it from the program's folder.
-constexpr char kLibraryFile[] = "database/phrases.mdb";
-
 // What the category list and the preview texts were read at; none before the first read.
 std::optional<std::string> g_readAt;
 unsigned g_readInGeneration = 0;
@@ -34,7 +32,7 @@ std::string FileStamp() {
     std::string stamp = "file ";
 #ifdef _WIN32
     // Shared every way: the driver has the file open, and may be writing it.
-    HANDLE file = CreateFileA(kLibraryFile, GENERIC_READ,
+    HANDLE file = CreateFileA(text::kLibraryPath, GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -53,7 +51,7 @@ std::string FileStamp() {
     stamp += std::to_string(size.QuadPart) + " " + std::to_string(written.dwHighDateTime) + ":" +
              std::to_string(written.dwLowDateTime) + " ";
 #else
-    int file = open(kLibraryFile, O_RDONLY | O_CLOEXEC);
+    int file = open(text::kLibraryPath, O_RDONLY | O_CLOEXEC);
     if (file < 0) {
         return {};
     }

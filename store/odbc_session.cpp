@@ -1,5 +1,6 @@
 #include "store/odbc_session.h"
 
+#include "store/odbc/handle.h"
 #include "store/trace.h"
 
 #include <cctype>
@@ -13,8 +14,9 @@ namespace brevicor {
 
 namespace {
 
-// What SQLError last wrote; only the message is ever read.
-struct DiagnosticRecord {
+// What SQLError last wrote. The trace writes its message, as the program always has; the
+// reason a caller reports comes from the failed call's own records instead (LastFailure).
+struct ErrorRecord {
     SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
     SQLINTEGER nativeError = 0;
     SQLCHAR message[256] = {};
@@ -24,20 +26,12 @@ struct DiagnosticRecord {
 // Process-wide state of the store: one environment and one connection for the run, one
 // statement at a time.
 struct Session {
-    // The connection lives for the run and is not closed by a destructor at exit: by then the
-    // driver may already have destroyed its own state (its destructors run before ours when it
-    // was loaded after start-up), and disconnecting would call into it. The operating system
-    // closes the file with the process; ResetStore closes it on purpose.
-    Session() = default;
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-
     // Frees the statement, then the connection, then the environment, and forgets all three.
     void Release();
 
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    odbc::Handle env;
+    odbc::Handle dbc;
+    odbc::Handle stmt;
     bool firstUse = true;
     bool connected = false;
     // When the last connection attempt was made, so that a library out of reach (a server
@@ -46,72 +40,95 @@ struct Session {
     // Whether the driver entry for the connection string's driver names a database server (a
     // team library); found once per connection of the run.
     bool onServer = false;
-    std::string connectFailure;
-    std::string connectFailureState;
-    DiagnosticRecord diag;
+    // Why the library could not be opened (or a team library's connection was lost).
+    odbc::Diagnostic connectFailure;
+    // The most recent failed call's own records.
+    odbc::Diagnostic lastFailure;
+    ErrorRecord errorRecord;
     SQLCHAR completed[1024] = {};
     SQLSMALLINT completedLength = 0;
 };
 
-Session g_session;
+// The connection lives for the run and is not closed by a destructor at exit: by then the
+// driver may already have destroyed its own state (its destructors run before ours when it
+// was loaded after start-up), and disconnecting would call into it. The operating system
+// closes the file with the process; ResetStore closes it on purpose.
+Session& g_session = *new Session;
 unsigned g_generation = 0;
 
-std::string DiagMessage() {
-    return std::string(reinterpret_cast<const char*>(g_session.diag.message));
+std::string ErrorRecordMessage() {
+    return std::string(reinterpret_cast<const char*>(g_session.errorRecord.message));
 }
 
 // The diagnostic step: one SQLError over the three handles. Its result is not inspected.
-void ReadDiagnostic() {
-    SQLError(g_session.env, g_session.dbc, g_session.stmt, g_session.diag.state,
-             &g_session.diag.nativeError, g_session.diag.message, sizeof g_session.diag.message - 1,
-             &g_session.diag.messageLength);
+void ErrorStep() {
+    SQLError(g_session.env.Get(), g_session.dbc.Get(), g_session.stmt.Get(),
+             g_session.errorRecord.state, &g_session.errorRecord.nativeError,
+             g_session.errorRecord.message, sizeof g_session.errorRecord.message - 1,
+             &g_session.errorRecord.messageLength);
+}
+
+// Keeps a failed call's own records, read from its handle before anything else can touch
+// them, as the reason to report.
+const odbc::Diagnostic& NoteFailure(odbc::Diagnostic diagnostic) {
+    g_session.lastFailure = std::move(diagnostic);
+    return g_session.lastFailure;
+}
+
+// A handle allocation that did not succeed: its parent's records, then the diagnostic step.
+void NoteAllocation(const odbc::Handle& handle) {
+    if (handle.AllocResult() != SQL_SUCCESS) {
+        if (!handle) {
+            NoteFailure(handle.AllocFailure());
+        }
+        ErrorStep();
+    }
 }
 
 void Connect() {
-    if (SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &g_session.env) != SQL_SUCCESS) {
-        ReadDiagnostic();
+    g_session.env = odbc::Handle(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
+    NoteAllocation(g_session.env);
+    if (SQLRETURN rc = SQLSetEnvAttr(g_session.env.Get(), SQL_ATTR_ODBC_VERSION,
+                                     reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(SQL_OV_ODBC3)),
+                                     SQL_IS_INTEGER);
+        rc != SQL_SUCCESS) {
+        if (!SQL_SUCCEEDED(rc)) {
+            NoteFailure(odbc::ReadDiagnostic(SQL_HANDLE_ENV, g_session.env.Get()));
+        }
+        ErrorStep();
     }
-    if (SQLSetEnvAttr(g_session.env, SQL_ATTR_ODBC_VERSION,
-                      reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(SQL_OV_ODBC3)),
-                      SQL_IS_INTEGER) != SQL_SUCCESS) {
-        ReadDiagnostic();
-    }
-    if (g_session.dbc != SQL_NULL_HDBC) {
+    if (g_session.dbc) {
         return;
     }
-    if (SQLAllocHandle(SQL_HANDLE_DBC, g_session.env, &g_session.dbc) != SQL_SUCCESS) {
-        ReadDiagnostic();
-    }
+    g_session.dbc = odbc::Handle(SQL_HANDLE_DBC, g_session.env.Get());
+    NoteAllocation(g_session.dbc);
     // The driver gets the whole 255-byte buffer, text then NULs, as the program always did.
-    SQLCHAR connectionString[256] = {};
-    std::memcpy(connectionString, kConnectionString, sizeof kConnectionString);
-    SQLRETURN rc = SQLDriverConnect(g_session.dbc, nullptr, connectionString, 255,
-                                    g_session.completed, sizeof g_session.completed,
-                                    &g_session.completedLength, SQL_DRIVER_NOPROMPT);
+    SQLCHAR connectionString[text::kConnectionStringLength + 1] = {};
+    std::memcpy(connectionString, text::kConnectionString, sizeof text::kConnectionString);
+    SQLRETURN rc = SQLDriverConnect(g_session.dbc.Get(), nullptr, connectionString,
+                                    text::kConnectionStringLength, g_session.completed,
+                                    sizeof g_session.completed, &g_session.completedLength,
+                                    SQL_DRIVER_NOPROMPT);
     g_session.connected = SQL_SUCCEEDED(rc);
     if (rc != SQL_SUCCESS) {
-        SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
-        SQLINTEGER nativeError = 0;
-        SQLCHAR message[512] = {};
-        SQLSMALLINT length = 0;
-        SQLGetDiagRec(SQL_HANDLE_DBC, g_session.dbc, 1, state, &nativeError, message,
-                      sizeof message, &length);
+        // Every record of the connection, the first read as it always was (SQLGetDiagRec,
+        // record 1): the reason the library could not be opened.
+        odbc::Diagnostic records = odbc::ReadDiagnostic(SQL_HANDLE_DBC, g_session.dbc.Get());
         if (!g_session.connected) {
-            g_session.connectFailure = reinterpret_cast<const char*>(message);
-            g_session.connectFailureState = reinterpret_cast<const char*>(state);
+            if (records.Empty()) {
+                records = g_session.dbc ? odbc::Diagnostic::Of(
+                                              "08001", "The driver gave no reason for refusing "
+                                                       "the connection.")
+                                        : g_session.lastFailure;
+            }
+            g_session.connectFailure = NoteFailure(std::move(records));
         }
-        ReadDiagnostic();
+        ErrorStep();
     }
 }
 
 constexpr auto kReconnectInterval = std::chrono::seconds(1);
 
-// The driver name in the connection string, as the driver manager lists it.
-constexpr char kDriverName[] = "Microsoft Access Driver (*.mdb)";
-
-// Whether the installed driver entry of that name gives a server: a team library's entry does
-// (Servername=...), a library file's never. Asked of the driver manager, so it is known even
-// while the server cannot be reached.
 bool StartsWithKey(const char* pair, const char* lowerKey) {
     for (; *lowerKey != '\0'; ++pair, ++lowerKey) {
         if (std::tolower(static_cast<unsigned char>(*pair)) != *lowerKey) {
@@ -122,7 +139,8 @@ bool StartsWithKey(const char* pair, const char* lowerKey) {
 }
 
 // The value of `lowerKey` ("servername", say) in the installed driver entry of that name, as
-// the driver manager lists it; empty when the entry or the key is not there.
+// the driver manager lists it; empty when the entry or the key is not there. Asked of the
+// driver manager, so it is known even while the server cannot be reached.
 std::string DriverEntryValue(const char* lowerKey) {
     SQLCHAR description[256] = {};
     SQLCHAR attributes[4096] = {};
@@ -130,11 +148,11 @@ std::string DriverEntryValue(const char* lowerKey) {
     SQLSMALLINT attributesLength = 0;
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
     size_t keyLength = std::strlen(lowerKey);
-    while (SQL_SUCCEEDED(SQLDrivers(g_session.env, direction, description, sizeof description,
-                                    &descriptionLength, attributes, sizeof attributes,
-                                    &attributesLength))) {
+    while (SQL_SUCCEEDED(SQLDrivers(g_session.env.Get(), direction, description,
+                                    sizeof description, &descriptionLength, attributes,
+                                    sizeof attributes, &attributesLength))) {
         direction = SQL_FETCH_NEXT;
-        if (std::strcmp(reinterpret_cast<const char*>(description), kDriverName) != 0) {
+        if (std::strcmp(reinterpret_cast<const char*>(description), text::kDriverName) != 0) {
             continue;
         }
         // Attributes come as "key=value" strings, each ended by a NUL, the list by another.
@@ -171,57 +189,64 @@ void ConnectOnFirstUse() {
         return;
     }
     auto now = std::chrono::steady_clock::now();
-    if (!g_session.onServer || g_session.connected || g_session.dbc == SQL_NULL_HDBC ||
+    if (!g_session.onServer || g_session.connected || !g_session.dbc ||
         now - g_session.lastAttempt < kReconnectInterval) {
         return;
     }
     g_session.lastAttempt = now;
-    if (g_session.stmt != SQL_NULL_HSTMT) {
-        SQLFreeHandle(SQL_HANDLE_STMT, g_session.stmt);
-        g_session.stmt = SQL_NULL_HSTMT;
-    }
-    SQLDisconnect(g_session.dbc); // refused harmlessly when the connection never came up
-    SQLFreeHandle(SQL_HANDLE_DBC, g_session.dbc);
-    g_session.dbc = SQL_NULL_HDBC;
-    g_session.connectFailure.clear();
-    g_session.connectFailureState.clear();
+    g_session.stmt.Reset();
+    SQLDisconnect(g_session.dbc.Get()); // refused harmlessly when the connection never came up
+    g_session.dbc.Reset();
+    g_session.connectFailure = {};
     Connect();
     ++g_generation; // what callers learnt about the library may no longer hold
 }
 
-// A team library's statement that failed because the connection went away (SQLSTATE class
-// 08, or the driver now calls the connection dead: a server shut down says 57P01) leaves the
+// A team library's call that failed because the connection went away (SQLSTATE class 08, or
+// the driver now calls the connection dead: a server shut down says 57P01) leaves the
 // connection to be made again by a later operation.
-void NoteLostConnection() {
+void NoteLostConnection(const odbc::Diagnostic& failure) {
     if (!g_session.onServer || !g_session.connected) {
         return;
     }
     SQLUINTEGER dead = SQL_CD_FALSE;
-    bool lost = std::strncmp(reinterpret_cast<const char*>(g_session.diag.state), "08", 2) == 0 ||
-                (SQL_SUCCEEDED(SQLGetConnectAttr(g_session.dbc, SQL_ATTR_CONNECTION_DEAD, &dead,
-                                                 SQL_IS_UINTEGER, nullptr)) &&
+    bool lost = failure.SqlState().rfind("08", 0) == 0 ||
+                (SQL_SUCCEEDED(SQLGetConnectAttr(g_session.dbc.Get(), SQL_ATTR_CONNECTION_DEAD,
+                                                 &dead, SQL_IS_UINTEGER, nullptr)) &&
                  dead == SQL_CD_TRUE);
     if (lost) {
         g_session.connected = false;
-        g_session.connectFailure = DiagMessage();
-        g_session.connectFailureState = reinterpret_cast<const char*>(g_session.diag.state);
+        g_session.connectFailure = failure;
     }
+}
+
+// The records of a failed statement call, kept; for the statement's own handle.
+const odbc::Diagnostic& NoteStatementFailure() {
+    return NoteFailure(odbc::ReadDiagnostic(SQL_HANDLE_STMT, g_session.stmt.Get()));
 }
 
 } // namespace
 
 bool OpenStatement() {
     ConnectOnFirstUse();
-    g_session.stmt = SQL_NULL_HSTMT;
-    if (SQLAllocHandle(SQL_HANDLE_STMT, g_session.dbc, &g_session.stmt) != SQL_SUCCESS) {
-        ReadDiagnostic();
-        NoteLostConnection();
+    g_session.stmt = odbc::Handle(SQL_HANDLE_STMT, g_session.dbc.Get());
+    if (g_session.stmt.AllocResult() != SQL_SUCCESS) {
+        odbc::Diagnostic failure;
+        if (!g_session.stmt) {
+            // Without a connection, the reason is why there is none.
+            failure = g_session.connected || g_session.connectFailure.Empty()
+                          ? g_session.stmt.AllocFailure()
+                          : g_session.connectFailure;
+            NoteFailure(failure);
+        }
+        ErrorStep();
+        NoteLostConnection(failure);
     }
-    return g_session.stmt != SQL_NULL_HSTMT;
+    return static_cast<bool>(g_session.stmt);
 }
 
 SQLRETURN ExecuteStatement() {
-    SQLRETURN rc = SQLExecute(g_session.stmt);
+    SQLRETURN rc = SQLExecute(g_session.stmt.Get());
     switch (rc) {
     case SQL_SUCCESS:
         WriteTrace("SQL_SUCCESS\n");
@@ -236,15 +261,17 @@ SQLRETURN ExecuteStatement() {
         WriteTrace("SQL_NEED_DATA\n");
         break;
     case SQL_NO_DATA:
-        ReadDiagnostic();
-        WriteTrace(DiagMessage().c_str());
+        ErrorStep();
+        WriteTrace(ErrorRecordMessage().c_str());
         WriteTrace("SQL_NO_DATA\n");
         break;
-    case SQL_ERROR:
-        ReadDiagnostic();
-        WriteTrace(DiagMessage().c_str());
-        NoteLostConnection();
+    case SQL_ERROR: {
+        const odbc::Diagnostic& failure = NoteStatementFailure();
+        ErrorStep();
+        WriteTrace(ErrorRecordMessage().c_str());
+        NoteLostConnection(failure);
         break;
+    }
     case SQL_INVALID_HANDLE:
         WriteTrace("SQL_INVALID_HANDLE\n");
         break;
@@ -256,19 +283,12 @@ SQLRETURN ExecuteStatement() {
 }
 
 int CloseStatement() {
-    // A freed handle is forgotten at once, so no later call can hand it to the driver manager.
-    if (g_session.stmt != SQL_NULL_HSTMT) {
-        SQLFreeHandle(SQL_HANDLE_STMT, g_session.stmt);
-        g_session.stmt = SQL_NULL_HSTMT;
-    }
+    g_session.stmt.Reset();
     return 0;
 }
 
-std::string LastDriverMessage() {
-    if (!g_session.connected && !g_session.connectFailure.empty()) {
-        return g_session.connectFailure;
-    }
-    return DiagMessage();
+const odbc::Diagnostic& LastFailure() {
+    return g_session.lastFailure;
 }
 
 bool LibraryIsOnServer() {
@@ -290,35 +310,19 @@ std::string LibraryServerName() {
     return name;
 }
 
-std::string LastDriverState() {
-    if (!g_session.connected && !g_session.connectFailure.empty()) {
-        return g_session.connectFailureState;
-    }
-    return std::string(reinterpret_cast<const char*>(g_session.diag.state));
-}
-
 void Session::Release() {
-    if (stmt != SQL_NULL_HSTMT) {
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        stmt = SQL_NULL_HSTMT;
+    stmt.Reset();
+    if (dbc && connected) {
+        SQLDisconnect(dbc.Get());
     }
-    if (dbc != SQL_NULL_HDBC) {
-        if (connected) {
-            SQLDisconnect(dbc);
-        }
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        dbc = SQL_NULL_HDBC;
-    }
-    if (env != SQL_NULL_HENV) {
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
-        env = SQL_NULL_HENV;
-    }
+    dbc.Reset();
+    env.Reset();
     firstUse = true;
     connected = false;
     onServer = false;
-    connectFailure.clear();
-    connectFailureState.clear();
-    diag = DiagnosticRecord{};
+    connectFailure = {};
+    lastFailure = {};
+    errorRecord = ErrorRecord{};
 }
 
 void ResetStore() {
@@ -333,13 +337,15 @@ unsigned StoreGeneration() {
 StoreTransaction::StoreTransaction() {
     ConnectOnFirstUse();
     if (!g_session.connected) {
+        m_failure = g_session.connectFailure;
         return;
     }
-    SQLRETURN rc = SQLSetConnectAttr(g_session.dbc, SQL_ATTR_AUTOCOMMIT,
+    SQLRETURN rc = SQLSetConnectAttr(g_session.dbc.Get(), SQL_ATTR_AUTOCOMMIT,
                                      reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     m_started = SQL_SUCCEEDED(rc);
     if (!m_started) {
-        ReadDiagnostic();
+        m_failure = NoteFailure(odbc::ReadDiagnostic(SQL_HANDLE_DBC, g_session.dbc.Get()));
+        ErrorStep();
     }
 }
 
@@ -351,13 +357,14 @@ bool StoreTransaction::Commit() {
     if (!m_started || m_ended) {
         return false;
     }
-    if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, g_session.dbc, SQL_COMMIT))) {
-        ReadDiagnostic();
+    if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, g_session.dbc.Get(), SQL_COMMIT))) {
+        m_failure = NoteFailure(odbc::ReadDiagnostic(SQL_HANDLE_DBC, g_session.dbc.Get()));
+        ErrorStep();
         End(SQL_ROLLBACK);
         return false;
     }
     m_ended = true;
-    SQLSetConnectAttr(g_session.dbc, SQL_ATTR_AUTOCOMMIT,
+    SQLSetConnectAttr(g_session.dbc.Get(), SQL_ATTR_AUTOCOMMIT,
                       reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     return true;
 }
@@ -367,27 +374,51 @@ void StoreTransaction::End(SQLSMALLINT completion) {
         return;
     }
     m_ended = true;
-    // The reason a write failed stays the message to show: the rollback's own diagnostics,
-    // if any, are not read.
-    SQLEndTran(SQL_HANDLE_DBC, g_session.dbc, completion);
+    // The reason a write failed stays the one to report: the rollback's own diagnostics, if
+    // any, are not read.
+    SQLEndTran(SQL_HANDLE_DBC, g_session.dbc.Get(), completion);
     // Every later statement is durable on its own again, as the program's other writes expect.
-    SQLSetConnectAttr(g_session.dbc, SQL_ATTR_AUTOCOMMIT,
+    SQLSetConnectAttr(g_session.dbc.Get(), SQL_ATTR_AUTOCOMMIT,
                       reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
 }
 
 StoreOperation::StoreOperation(const std::string& statementText) {
     m_hasStatement = OpenStatement();
     if (!m_hasStatement) {
+        m_failure = g_session.lastFailure;
         return;
     }
     std::vector<SQLCHAR> text(statementText.begin(), statementText.end());
     text.push_back(0);
-    SQLPrepare(g_session.stmt, text.data(), static_cast<SQLINTEGER>(statementText.size()));
+    if (!SQL_SUCCEEDED(SQLPrepare(g_session.stmt.Get(), text.data(),
+                                  static_cast<SQLINTEGER>(statementText.size())))) {
+        // Not executed: executing an unprepared statement would only add the driver manager's
+        // sequence error. The trace still shows the driver's reason, as for a rejected one.
+        Fail(NoteStatementFailure());
+        ErrorStep();
+        WriteTrace(ErrorRecordMessage().c_str());
+        return;
+    }
     m_executeResult = ExecuteStatement();
+    if (m_executeResult == SQL_ERROR) {
+        m_failure = g_session.lastFailure;
+    } else if (m_executeResult == SQL_INVALID_HANDLE) {
+        Fail(odbc::Diagnostic::Of("HY000", "The statement's handle was not valid."));
+    }
 }
 
 StoreOperation::~StoreOperation() {
     CloseStatement();
+}
+
+void StoreOperation::Fail(odbc::Diagnostic diagnostic) {
+    if (m_failure.Empty()) {
+        m_failure = std::move(diagnostic);
+        if (m_failure.Empty()) {
+            m_failure = odbc::Diagnostic::Of("HY000", "The driver gave no reason.");
+        }
+        NoteFailure(m_failure);
+    }
 }
 
 bool StoreOperation::Executed() const {
@@ -397,12 +428,36 @@ bool StoreOperation::Executed() const {
 void StoreOperation::BindColumn(SQLUSMALLINT column, char* buffer, SQLLEN* indicator) {
     buffer[0] = '\0';
     *indicator = 0;
-    SQLBindCol(g_session.stmt, column, SQL_C_CHAR, buffer, kColumnBufferSize, indicator);
+    if (!m_hasStatement) {
+        return;
+    }
+    if (!SQL_SUCCEEDED(SQLBindCol(g_session.stmt.Get(), column, SQL_C_CHAR, buffer,
+                                  kColumnBufferSize, indicator))) {
+        Fail(odbc::ReadDiagnostic(SQL_HANDLE_STMT, g_session.stmt.Get()));
+    }
 }
 
 bool StoreOperation::FetchRow() {
-    SQLRETURN rc = SQLFetch(g_session.stmt);
-    return rc != SQL_NO_DATA && rc != SQL_ERROR;
+    if (!m_hasStatement) {
+        return false;
+    }
+    SQLRETURN rc = SQLFetch(g_session.stmt.Get());
+    // After a failed call no row counts: a column that could not be bound would read as
+    // empty text. The first failure stays the reason.
+    if (!m_failure.Empty()) {
+        return false;
+    }
+    if (SQL_SUCCEEDED(rc)) {
+        return true; // a value cut to its buffer (success with information) is a row too
+    }
+    if (rc == SQL_INVALID_HANDLE) {
+        Fail(odbc::Diagnostic::Of("HY000", "The statement's handle was not valid."));
+    } else if (rc != SQL_NO_DATA) {
+        // Reads end with what they have, but the reason is kept for whoever asks.
+        Fail(odbc::ReadDiagnostic(SQL_HANDLE_STMT, g_session.stmt.Get()));
+        NoteLostConnection(m_failure);
+    }
+    return false;
 }
 
 std::string ColumnText(const char* buffer, SQLLEN indicator) {

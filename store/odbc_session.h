@@ -6,24 +6,19 @@
 // The connection is opened by the first operation of the run and kept; for a library file, a
 // failed connection is not retried until the store is reset (which only tests and shutdown do).
 // A team library's connection that failed or was lost (SQLSTATE class 08) is made again by a
-// later operation, at most once a second. Nothing here shows
-// anything to the user: the only record of a failure is the trace.
+// later operation, at most once a second. Nothing here shows anything to the user: the trace
+// records every executed statement, and each failed call's own diagnostic (SQLGetDiagRec on
+// the handle of that call) is kept for the caller who reports it.
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-#include <sql.h>
-#include <sqlext.h>
+#include "store/odbc/diagnostic.h"
+#include "store/text/library_facts.h"
 
 #include <string>
 
 namespace brevicor {
 
-inline constexpr char kConnectionString[] =
-    "DBQ=database/phrases.mdb;DRIVER={Microsoft Access Driver (*.mdb)}";
-
 // Size of each bound column buffer: at most ColumnBufferSize - 1 bytes of any value are read.
-inline constexpr int kColumnBufferSize = 9216;
+inline constexpr int kColumnBufferSize = static_cast<int>(text::kContentMaxBytes) + 1;
 
 // Opens the connection on the first call of the run, then allocates this operation's
 // statement. Returns whether a statement exists.
@@ -36,9 +31,10 @@ SQLRETURN ExecuteStatement();
 // Frees the operation's statement; safe when none was allocated.
 int CloseStatement();
 
-// The driver's message from the latest diagnostic read, or, when the library could not be
-// opened at all, the reason it could not.
-std::string LastDriverMessage();
+// Why the most recent failed store call failed: its own diagnostic records, or, when the
+// library could not be opened at all, the connection's. A later success does not clear it;
+// a later failure replaces it whole.
+const odbc::Diagnostic& LastFailure();
 
 // Whether the library is a team library on a database server rather than a file: whether the
 // driver manager's entry for the driver names a server.
@@ -47,10 +43,6 @@ bool LibraryIsOnServer();
 // A team library's server as its driver entry names it ("host:port/database"); empty for a
 // library file.
 std::string LibraryServerName();
-
-// The SQLSTATE that goes with LastDriverMessage ("HYT00" for a library in use, say); empty when
-// no diagnostic was read.
-std::string LastDriverState();
 
 // Disconnects and frees every handle, so that the next operation connects afresh. The running
 // program never needs this; tests use it to move between library files.
@@ -73,14 +65,18 @@ public:
     // Whether manual commit is on; when not, nothing may be written under this transaction.
     bool Started() const { return m_started; }
 
-    // Commits; on failure rolls back, and LastDriverMessage says why.
+    // Commits; on failure rolls back, and Failure says why.
     bool Commit();
+
+    // Why the transaction could not start or commit; empty while nothing failed.
+    const odbc::Diagnostic& Failure() const { return m_failure; }
 
 private:
     void End(SQLSMALLINT completion);
 
     bool m_started = false;
     bool m_ended = false;
+    odbc::Diagnostic m_failure;
 };
 
 // One store operation's statement: opened, prepared and executed on construction, closed on
@@ -98,16 +94,26 @@ public:
     // Whether the statement ran: success, success with information, or no row matched.
     bool Executed() const;
 
+    // Whether it ran and every later call (binding, fetching) succeeded too.
+    bool Succeeded() const { return Executed() && m_failure.Empty(); }
+
     // Binds a result column as character data into a kColumnBufferSize-byte buffer.
     void BindColumn(SQLUSMALLINT column, char* buffer, SQLLEN* indicator);
 
-    // Fetches the next row. Every result but SQL_NO_DATA and SQL_ERROR counts as a row; a value
-    // cut to its buffer included.
+    // Fetches the next row: true for a row (a value cut to its buffer included); false at the
+    // end of the rows and on any failure, whose reason Failure then holds.
     bool FetchRow();
 
+    // Why the operation failed: the diagnostic of its first failed call, or with no
+    // connection the connection's; empty while nothing failed.
+    const odbc::Diagnostic& Failure() const { return m_failure; }
+
 private:
+    void Fail(odbc::Diagnostic diagnostic);
+
     bool m_hasStatement = false;
     SQLRETURN m_executeResult = SQL_ERROR;
+    odbc::Diagnostic m_failure;
 };
 
 // The text fetched into a bound column buffer; a NULL value reads as empty.

@@ -20,17 +20,9 @@ constexpr char kHistoryTableDefinition[] =
     "change_no INTEGER NOT NULL, PhraseID INTEGER, category TEXT(255), code TEXT(255), "
     "content MEMO, happened_at DATETIME, what_happened TEXT(32))";
 
-constexpr char kUnreachable[] = "The phrase library could not be reached.";
-
 // The store generation in which the table was last known to exist; none at first.
 unsigned g_tableKnownIn = 0;
 bool g_tableKnown = false;
-
-WriteResult Failed(std::string message) {
-    WriteResult result;
-    result.message = message.empty() ? kUnreachable : std::move(message);
-    return result;
-}
 
 bool FormatLocal(std::time_t when, std::tm& out) {
 #ifdef _WIN32
@@ -87,7 +79,7 @@ std::string LocalTimestamp(std::time_t when) {
 
 WriteResult EnsureHistoryTable() {
     if (g_tableKnown && g_tableKnownIn == StoreGeneration()) {
-        return WriteResult{true, {}};
+        return WriteResult::Stored();
     }
     bool present = false;
     {
@@ -100,17 +92,17 @@ WriteResult EnsureHistoryTable() {
         {
             StoreOperation phrases("SELECT COUNT(PhraseID) FROM phrase");
             if (!phrases.Executed()) {
-                return Failed(LastDriverMessage());
+                return WriteResult::Refused(phrases.Failure());
             }
         }
         StoreOperation create(kHistoryTableDefinition);
         if (!create.Executed()) {
-            return Failed(LastDriverMessage());
+            return WriteResult::Refused(create.Failure());
         }
     }
     g_tableKnown = true;
     g_tableKnownIn = StoreGeneration();
-    return WriteResult{true, {}};
+    return WriteResult::Stored();
 }
 
 namespace history_detail {
@@ -120,7 +112,7 @@ bool RunStep(const std::string& statement, WriteResult& failure) {
     if (op.Executed()) {
         return true;
     }
-    failure = Failed(LastDriverMessage());
+    failure = WriteResult::Refused(op.Failure());
     return false;
 }
 
@@ -183,7 +175,7 @@ WriteResult RunRecordedWrite(HistoryChange change, const std::string& where,
     StoreTransaction transaction;
     if (!transaction.Started()) {
         // Without manual commit the change could land without its record: write nothing.
-        return Failed(LastDriverMessage());
+        return WriteResult::Refused(transaction.Failure());
     }
     WriteResult failure;
     if (!history_detail::RecordRows(change, where, failure) ||
@@ -191,10 +183,10 @@ WriteResult RunRecordedWrite(HistoryChange change, const std::string& where,
         return failure; // the transaction rolls back as it goes
     }
     if (!transaction.Commit()) {
-        return Failed(LastDriverMessage());
+        return WriteResult::Refused(transaction.Failure());
     }
     LoadContentCache(); // the preview shows what the library now holds
-    return WriteResult{true, {}};
+    return WriteResult::Stored();
 }
 
 std::vector<HistoryEntry> LoadHistory(WriteResult* failure) {
@@ -203,7 +195,7 @@ std::vector<HistoryEntry> LoadHistory(WriteResult* failure) {
                       "happened_at, what_happened FROM phrase_history ORDER BY HistoryID DESC");
     if (!op.Executed()) {
         if (failure != nullptr) {
-            *failure = Failed(LastDriverMessage());
+            *failure = WriteResult::Refused(op.Failure());
         }
         return entries;
     }

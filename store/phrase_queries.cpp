@@ -6,7 +6,6 @@
 #include "store/sql_text.h"
 #include "store/store_buffers.h"
 
-#include <climits>
 
 namespace brevicor {
 
@@ -18,20 +17,14 @@ constexpr char kTable[] = "phrase";
 // delete that matches nothing ran too. After a write that ran, the content cache is reloaded,
 // so that the next preview shows the texts as they are now stored.
 WriteResult RunWrite(const std::string& statement) {
-    WriteResult result;
     {
         StoreOperation op(statement);
-        result.stored = op.Executed();
-        if (!result.stored) {
-            result.message = LastDriverMessage();
-            if (result.message.empty()) {
-                result.message = "The phrase library could not be reached.";
-            }
-            return result;
+        if (!op.Executed()) {
+            return WriteResult::Refused(op.Failure());
         }
     }
     LoadContentCache();
-    return result;
+    return WriteResult::Stored();
 }
 
 // The row count as the driver wrote it; empty when it could not be read.
@@ -40,6 +33,21 @@ std::string ReadRowCountText() {
 }
 
 } // namespace
+
+WriteResult WriteResult::Refused(const odbc::Diagnostic& failure) {
+    if (failure.Empty()) {
+        return WriteResult{false, "The phrase library could not be reached.", {}};
+    }
+    return WriteResult{false, failure.Message(), failure.SqlState()};
+}
+
+std::string WriteFailureText(const std::string& lead, const WriteResult& result) {
+    std::string text = lead + "\n\n" + result.message;
+    if (!result.sqlstate.empty()) {
+        text += "\n\n(SQLSTATE " + result.sqlstate + ")";
+    }
+    return text;
+}
 
 // Runs a statement, fetches its first row and returns column 1 when the row came and the text
 // is not empty. Further rows are not fetched.
@@ -62,14 +70,6 @@ WriteResult AddPhrase(const ComboBoxControl& categoryCombo, const std::string& c
         FormatStatement("INSERT INTO %s (category, code, content) VALUES ('%s', '%s', '%s')",
                         kTable, QuoteLiteral(category).c_str(), QuoteLiteral(code).c_str(),
                         QuoteLiteral(EncodeApostrophes(content)).c_str()));
-}
-
-WriteResult UpdatePhraseContent(const ComboBoxControl& codeCombo, const std::string& content) {
-    std::string code = codeCombo.SelectedText();
-    std::string where = FormatStatement("code = '%s'", QuoteLiteral(code).c_str());
-    return RunRecordedWrite(HistoryChange::TextChanged, where,
-                            FormatStatement("UPDATE %s SET content = '%s' WHERE %s", kTable,
-                                            QuoteLiteral(content).c_str(), where.c_str()));
 }
 
 WriteResult UpdatePhraseContentInCategory(const std::string& category, const std::string& code,
@@ -114,11 +114,6 @@ int CountPhrasesInCategory(const std::string& category) {
                                        kTable, QuoteLiteral(category).c_str())));
 }
 
-std::string GetContentByCode(const std::string& code) {
-    return ReadFirstValue(FormatStatement("SELECT content FROM %s WHERE code = '%s'", kTable,
-                                          QuoteLiteral(code).c_str()));
-}
-
 std::string GetContentByCategoryAndCode(const std::string& category, const std::string& code) {
     return ReadFirstValue(
         FormatStatement("SELECT content FROM %s WHERE code = '%s' AND category = '%s'", kTable,
@@ -128,15 +123,6 @@ std::string GetContentByCategoryAndCode(const std::string& category, const std::
 std::string GetContentByPhraseId(int phraseId) {
     return ReadFirstValue(
         FormatStatement("SELECT content FROM %s WHERE PhraseID = %d", kTable, phraseId));
-}
-
-std::string GetContentForCommand(int commandId) {
-    // Computed wide, so that no identifier can overflow; such an id names no phrase anyway.
-    long long phraseId = static_cast<long long>(commandId) - kPhraseCommandOffset;
-    if (phraseId < INT_MIN) {
-        return {};
-    }
-    return GetContentByPhraseId(static_cast<int>(phraseId));
 }
 
 std::string NextShortcutName() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/list_controls.h"
+#include "store/odbc/diagnostic.h"
 
 #include <string>
 
@@ -17,11 +18,22 @@ namespace brevicor {
 inline constexpr int kPhraseCommandOffset = 40000;
 
 // Outcome of a write. `stored` is false when the statement could not run or the driver refused
-// it; `message` then holds the driver's reason.
+// it; `message` and `sqlstate` then hold the driver's reason for the call that failed (or,
+// with no connection, why the library could not be opened).
 struct WriteResult {
     bool stored = false;
     std::string message;
+    std::string sqlstate;
+
+    static WriteResult Stored() { return WriteResult{true, {}, {}}; }
+    // A write refused for the reason in `failure`; one that gives none reads as a library
+    // out of reach.
+    static WriteResult Refused(const odbc::Diagnostic& failure);
 };
+
+// What the user reads when a write was refused: the lead line ("The phrase was not saved."),
+// then the driver's reason with its SQLSTATE.
+std::string WriteFailureText(const std::string& lead, const WriteResult& result);
 
 struct DeleteResult {
     WriteResult write;
@@ -32,10 +44,6 @@ struct DeleteResult {
 // stored as the marker pair, as every stored library has them.
 WriteResult AddPhrase(const ComboBoxControl& categoryCombo, const std::string& code,
                       const std::string& content);
-
-// Writes the content, unchanged, into every row whose code is the one selected in the box,
-// whatever its category. The editor uses UpdatePhraseContentInCategory instead.
-WriteResult UpdatePhraseContent(const ComboBoxControl& codeCombo, const std::string& content);
 
 // Writes the content into the one phrase with this category and code.
 WriteResult UpdatePhraseContentInCategory(const std::string& category, const std::string& code,
@@ -53,17 +61,11 @@ WriteResult DeleteCategory(const std::string& name);
 int CountPhrases();
 int CountPhrasesInCategory(const std::string& category);
 
-// The content of the first row with this code, whatever its category.
-std::string GetContentByCode(const std::string& code);
-
 // The content of the phrase with this category and code.
 std::string GetContentByCategoryAndCode(const std::string& category, const std::string& code);
 
 // The content of the phrase with this PhraseID; empty when there is none.
 std::string GetContentByPhraseId(int phraseId);
-
-// The content of the phrase a tray-menu identifier names (PhraseID + 40000).
-std::string GetContentForCommand(int commandId);
 
 // "Shortcut " followed by one more than the number of rows; empty when the count can't be read.
 std::string NextShortcutName();

@@ -4,6 +4,7 @@
 
 #include "store/odbc_session.h"
 #include "store/sql_text.h"
+#include "store/text/library_facts.h"
 
 #include <algorithm>
 #include <optional>
@@ -12,8 +13,6 @@
 namespace brevicor {
 
 namespace {
-
-constexpr std::size_t kShortcutMaxBytes = 255;
 
 enum class Action {
     PutBackText,   // the phrase still exists: its earlier text goes back
@@ -49,7 +48,7 @@ bool IsPlaceholder(const HistoryEntry& e) {
 // The lines one restore brings back: the line itself, or every line of its deleted category,
 // oldest first so that the rows come back in their old order.
 std::vector<HistoryEntry> LinesToRestore(int historyId, WriteResult& failure) {
-    failure = WriteResult{true, {}};
+    failure = WriteResult::Stored();
     std::vector<HistoryEntry> all = LoadHistory(&failure);
     auto it = std::find_if(all.begin(), all.end(),
                            [historyId](const HistoryEntry& e) { return e.historyId == historyId; });
@@ -135,8 +134,8 @@ bool Carry(const Plan& plan, WriteResult& failure) {
 
 std::string RestoredShortcut(const std::string& code) {
     std::string renamed = code + " (restored)";
-    if (renamed.size() > kShortcutMaxBytes) {
-        renamed.resize(kShortcutMaxBytes);
+    if (renamed.size() > text::kNameMaxBytes) {
+        renamed.resize(text::kNameMaxBytes);
     }
     return renamed;
 }
@@ -189,10 +188,7 @@ RestoreResult RestoreFromHistory(int historyId, const ConflictQuestion& ask) {
     }
     StoreTransaction transaction;
     if (!transaction.Started()) {
-        result.write = WriteResult{false, LastDriverMessage()};
-        if (result.write.message.empty()) {
-            result.write.message = "The phrase library could not be reached.";
-        }
+        result.write = WriteResult::Refused(transaction.Failure());
         return result;
     }
     WriteResult failure;
@@ -211,7 +207,7 @@ RestoreResult RestoreFromHistory(int historyId, const ConflictQuestion& ask) {
         return result;
     }
     if (!transaction.Commit()) {
-        result.write = WriteResult{false, LastDriverMessage()};
+        result.write = WriteResult::Refused(transaction.Failure());
         return result;
     }
     LoadContentCache(); // restored texts preview at once

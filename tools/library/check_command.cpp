@@ -2,7 +2,7 @@
 // program cannot hold.
 #include "tools/library/command_support.h"
 #include "tools/library/phrase_table.h"
-#include "tools/library/text_1252.h"
+#include "store/text/windows_1252.h"
 
 #include <map>
 #include <set>
@@ -12,8 +12,8 @@ namespace brevicor::library {
 namespace {
 
 std::string RowName(const LibraryRow& row) {
-    return "PhraseID " + std::to_string(row.id) + " (" + QuotedUtf8(row.phrase.category) + " / " +
-           QuotedUtf8(row.phrase.code) + ")";
+    return "PhraseID " + std::to_string(row.id) + " (" + text::QuotedUtf8(row.phrase.category) + " / " +
+           text::QuotedUtf8(row.phrase.code) + ")";
 }
 
 void OverLimit(std::vector<std::string>& lines, const LibraryRow& row, const char* what,
@@ -34,7 +34,7 @@ int RunCheck(const Options& options, const Console& console) {
     std::vector<LibraryRow> rows;
     try {
         rows = ReadRows(*library);
-    } catch (const DatabaseError& error) {
+    } catch (const odbc::Error& error) {
         SayError(console, error.what());
         return kExitFailed;
     }
@@ -46,18 +46,18 @@ int RunCheck(const Options& options, const Console& console) {
     std::map<std::string, std::vector<const LibraryRow*>> byName;
     std::vector<std::string> overLimits;
     for (const LibraryRow& row : rows) {
-        categories.insert(FoldedKey(row.phrase.category));
+        categories.insert(text::FoldedKey(row.phrase.category));
         if (row.phrase.code.empty()) {
             ++categoryOnly;
         } else {
-            byName[FoldedKey(row.phrase.category) + '\0' + FoldedKey(row.phrase.code)].push_back(
+            byName[text::FoldedKey(row.phrase.category) + '\0' + text::FoldedKey(row.phrase.code)].push_back(
                 &row);
         }
-        OverLimit(overLimits, row, "the category", row.phrase.category.size(), kNameLimit,
+        OverLimit(overLimits, row, "the category", row.phrase.category.size(), text::kNameMaxBytes,
                   "the program cannot store it");
-        OverLimit(overLimits, row, "the shortcut", row.phrase.code.size(), kNameLimit,
+        OverLimit(overLimits, row, "the shortcut", row.phrase.code.size(), text::kNameMaxBytes,
                   "the program cannot store it");
-        OverLimit(overLimits, row, "the text", row.phrase.content.size(), kContentLimit,
+        OverLimit(overLimits, row, "the text", row.phrase.content.size(), text::kContentMaxBytes,
                   "the program delivers it cut");
     }
     std::vector<std::string> duplicates;
@@ -69,8 +69,8 @@ int RunCheck(const Options& options, const Console& console) {
         for (const LibraryRow* row : holders) {
             ids += (ids.empty() ? "" : ", ") + std::to_string(row->id);
         }
-        duplicates.push_back("category " + QuotedUtf8(holders.front()->phrase.category) +
-                             " has the shortcut " + QuotedUtf8(holders.front()->phrase.code) + " " +
+        duplicates.push_back("category " + text::QuotedUtf8(holders.front()->phrase.category) +
+                             " has the shortcut " + text::QuotedUtf8(holders.front()->phrase.code) + " " +
                              std::to_string(holders.size()) + " times: PhraseID " + ids);
     }
 

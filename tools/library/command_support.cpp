@@ -1,5 +1,6 @@
 #include "tools/library/command_support.h"
 
+#include "store/text/library_facts.h"
 #include "tools/library/library_location.h"
 
 #include <cerrno>
@@ -15,19 +16,19 @@ std::string ConnectionStringFor(const Options& options) {
     if (options.connectionString) {
         return *options.connectionString;
     }
-    return ProgramConnectionString(options.libraryPath.value_or(kDefaultLibraryPath));
+    return ProgramConnectionString(options.libraryPath.value_or(text::kLibraryPath));
 }
 
-std::unique_ptr<OdbcConnection> OpenLibrary(const Options& options, const Console& console) {
+std::unique_ptr<odbc::Connection> OpenLibrary(const Options& options, const Console& console) {
     if (!options.connectionString) {
-        if (auto missing = MissingLibrary(options.libraryPath.value_or(kDefaultLibraryPath))) {
+        if (auto missing = MissingLibrary(options.libraryPath.value_or(text::kLibraryPath))) {
             SayError(console, *missing);
             return nullptr;
         }
     }
     try {
-        return std::make_unique<OdbcConnection>(ConnectionStringFor(options));
-    } catch (const DatabaseError& error) {
+        return std::make_unique<odbc::Connection>(ConnectionStringFor(options));
+    } catch (const odbc::Error& error) {
         SayError(console, error.what());
         return nullptr;
     }

@@ -3,7 +3,7 @@
 // What the three commands share: exit statuses, messages, opening the library, files.
 
 #include "tools/library/command_line.h"
-#include "tools/library/odbc_handles.h"
+#include "store/odbc/checked.h"
 
 #include <cstdio>
 #include <memory>
@@ -33,7 +33,7 @@ std::string ConnectionStringFor(const Options& options);
 
 // Opens the library the options name. A missing library file is reported, never created;
 // returns null after saying why.
-std::unique_ptr<OdbcConnection> OpenLibrary(const Options& options, const Console& console);
+std::unique_ptr<odbc::Connection> OpenLibrary(const Options& options, const Console& console);
 
 // A whole file's bytes, or nothing after saying why it could not be read.
 std::optional<std::string> ReadWholeFile(const std::string& path, const Console& console);

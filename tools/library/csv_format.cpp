@@ -1,6 +1,7 @@
 #include "tools/library/csv_format.h"
 
-#include "tools/library/text_1252.h"
+#include "store/text/utf8.h"
+#include "store/text/windows_1252.h"
 
 #include <array>
 #include <cctype>
@@ -182,7 +183,7 @@ void AppendField(std::string& line, const std::string& field) {
 
 RecordsRead ReadCsv(std::string_view file) {
     RecordsRead result;
-    CsvScanner scanner(WithoutByteOrderMark(file));
+    CsvScanner scanner(text::WithoutByteOrderMark(file));
     CsvRow row;
     std::optional<std::array<std::size_t, 3>> order;
     while (!scanner.AtEnd()) {

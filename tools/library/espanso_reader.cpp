@@ -1,6 +1,7 @@
 #include "tools/library/espanso_reader.h"
 
-#include "tools/library/text_1252.h"
+#include "store/text/utf8.h"
+#include "store/text/windows_1252.h"
 
 #include <yaml-cpp/yaml.h>
 
@@ -50,8 +51,8 @@ bool EspansoSupported() {
 
 RecordsRead ReadEspanso(std::string_view file, const std::string& category) {
     RecordsRead result;
-    const std::string_view text = WithoutByteOrderMark(file);
-    if (const auto bad = FindInvalidUtf8(text)) {
+    const std::string_view text = text::WithoutByteOrderMark(file);
+    if (const auto bad = text::FindInvalidUtf8(text)) {
         const auto line =
             1 + std::count(text.begin(), text.begin() + static_cast<long>(*bad), '\n');
         result.refusal = Refusal{"line " + std::to_string(line), "", "the file is not valid UTF-8"};

@@ -122,7 +122,7 @@ int RunExport(const Options& options, const Console& console) {
         if (format == FileFormat::Json) {
             written = written && Write(out, rows == 0 ? "]\n" : "\n]\n");
         }
-    } catch (const DatabaseError& error) {
+    } catch (const odbc::Error& error) {
         SayError(console, std::string(error.what()) + "; nothing was exported");
         return kExitFailed;
     }

@@ -38,7 +38,7 @@ RecordsRead ReadRecords(FileFormat format, const std::string& path, const std::s
 }
 
 // The library's SQLSTATE classes for a value it refuses (22: data, 23: constraint).
-bool RefusedValue(const DatabaseError& error) {
+bool RefusedValue(const odbc::Error& error) {
     return error.SqlState().rfind("22", 0) == 0 || error.SqlState().rfind("23", 0) == 0;
 }
 
@@ -140,7 +140,7 @@ int RunImport(const Options& options, const Console& console) {
             }
             where.clear();
             library->Commit();
-        } catch (const DatabaseError& error) {
+        } catch (const odbc::Error& error) {
             library->Rollback();
             const std::string at = where.empty() ? "" : " at " + where;
             SayError(console, "the library refused the import" + at + ": " + error.what());
@@ -149,7 +149,7 @@ int RunImport(const Options& options, const Console& console) {
         }
         std::fprintf(console.out, "%s\n", Summary(plan).c_str());
         return kExitDone;
-    } catch (const DatabaseError& error) {
+    } catch (const odbc::Error& error) {
         library->Rollback();
         SayError(console, error.what());
         SayNothingImported(console);

@@ -1,6 +1,6 @@
 #include "tools/library/import_plan.h"
 
-#include "tools/library/text_1252.h"
+#include "store/text/windows_1252.h"
 
 #include <unordered_map>
 #include <unordered_set>
@@ -18,11 +18,11 @@ struct Holder {
 };
 
 std::string Key(const StoredPhrase& phrase) {
-    return FoldedKey(phrase.category) + '\0' + FoldedKey(phrase.code);
+    return text::FoldedKey(phrase.category) + '\0' + text::FoldedKey(phrase.code);
 }
 
 std::string Named(const StoredPhrase& phrase) {
-    return QuotedUtf8(phrase.category) + " / " + QuotedUtf8(phrase.code);
+    return text::QuotedUtf8(phrase.category) + " / " + text::QuotedUtf8(phrase.code);
 }
 
 } // namespace
@@ -33,7 +33,7 @@ ImportPlan PlanImport(const std::vector<LibraryRow>& existing,
     std::unordered_set<std::string> categories;
     std::unordered_map<std::string, Holder> holders;
     for (const LibraryRow& row : existing) {
-        categories.insert(FoldedKey(row.phrase.category));
+        categories.insert(text::FoldedKey(row.phrase.category));
         if (!row.phrase.code.empty()) {
             Holder& holder = holders[Key(row.phrase)];
             holder.ids.push_back(row.id);
@@ -42,7 +42,7 @@ ImportPlan PlanImport(const std::vector<LibraryRow>& existing,
     }
 
     const auto add = [&](const StoredPhrase& phrase, const std::string& where) {
-        categories.insert(FoldedKey(phrase.category));
+        categories.insert(text::FoldedKey(phrase.category));
         if (!phrase.code.empty()) {
             holders[Key(phrase)].insert = plan.inserts.size();
         }
@@ -53,9 +53,9 @@ ImportPlan PlanImport(const std::vector<LibraryRow>& existing,
     for (const IncomingPhrase& record : incoming) {
         const StoredPhrase& phrase = record.phrase;
         if (IsCategoryRow(phrase)) {
-            if (categories.count(FoldedKey(phrase.category)) != 0) {
+            if (categories.count(text::FoldedKey(phrase.category)) != 0) {
                 ++plan.skipped;
-                plan.report.push_back(record.where + ": category " + QuotedUtf8(phrase.category) +
+                plan.report.push_back(record.where + ": category " + text::QuotedUtf8(phrase.category) +
                                       " is already there: its category row skipped");
             } else {
                 add(phrase, record.where);
@@ -109,17 +109,17 @@ ImportPlan PlanImport(const std::vector<LibraryRow>& existing,
             for (std::size_t n = 2;; ++n) {
                 StoredPhrase renamed = phrase;
                 renamed.code += " (" + std::to_string(n) + ")";
-                if (renamed.code.size() > kNameLimit) {
+                if (renamed.code.size() > text::kNameMaxBytes) {
                     plan.refusal = Refusal{
                         record.where, record.codeField,
-                        "to keep both, the shortcut would become " + QuotedUtf8(renamed.code) +
+                        "to keep both, the shortcut would become " + text::QuotedUtf8(renamed.code) +
                             ", " + std::to_string(renamed.code.size()) + " bytes, more than the " +
-                            std::to_string(kNameLimit) + " the library holds"};
+                            std::to_string(text::kNameMaxBytes) + " the library holds"};
                     return plan;
                 }
                 if (holders.count(Key(renamed)) == 0) {
                     plan.report.push_back(record.where + ": " + Named(phrase) + " is already " +
-                                          place + ": added as " + QuotedUtf8(renamed.code));
+                                          place + ": added as " + text::QuotedUtf8(renamed.code));
                     add(renamed, record.where);
                     break;
                 }

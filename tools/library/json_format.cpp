@@ -1,6 +1,7 @@
 #include "tools/library/json_format.h"
 
-#include "tools/library/text_1252.h"
+#include "store/text/utf8.h"
+#include "store/text/windows_1252.h"
 
 #include <cstdio>
 
@@ -210,7 +211,7 @@ private:
             }
             if (c >= 0x80) {
                 const std::size_t from = m_at;
-                if (!DecodeUtf8(m_text, m_at)) {
+                if (!text::DecodeUtf8(m_text, m_at)) {
                     Fail(field, "the text is not valid UTF-8");
                     return false;
                 }
@@ -270,7 +271,7 @@ private:
                     }
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (*low - 0xDC00);
                 }
-                AppendUtf8(out, cp);
+                text::AppendUtf8(out, cp);
                 break;
             }
             default:
@@ -429,7 +430,7 @@ void AppendJsonString(std::string& out, const std::string& text) {
 } // namespace
 
 RecordsRead ReadJson(std::string_view file) {
-    return JsonReader(WithoutByteOrderMark(file)).ReadArray();
+    return JsonReader(text::WithoutByteOrderMark(file)).ReadArray();
 }
 
 std::string JsonObject(const PhraseRecord& record) {

@@ -1,5 +1,6 @@
 #include "tools/library/library_location.h"
 
+#include "store/text/library_facts.h"
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -24,7 +25,7 @@ std::string ProgramConnectionString(const std::string& path) {
         }
         text += '}';
     }
-    text.append(";DRIVER={").append(kAccessDriverName).append("}");
+    text.append(";DRIVER={").append(text::kDriverName).append("}");
     return text;
 }
 
@@ -44,7 +45,7 @@ std::optional<std::string> MissingLibrary(const std::string& path) {
 void UseBundledEngineRegistration([[maybe_unused]] const std::string& connectionString) {
 #ifndef _WIN32
     if (std::getenv("ODBCSYSINI") != nullptr ||
-        connectionString.find(kAccessDriverName) == std::string::npos) {
+        connectionString.find(text::kDriverName) == std::string::npos) {
         return;
     }
     std::error_code ec;

@@ -8,10 +8,6 @@
 
 namespace brevicor::library {
 
-// The library the program itself opens, relative to the folder it runs in.
-inline constexpr char kDefaultLibraryPath[] = "database/phrases.mdb";
-inline constexpr char kAccessDriverName[] = "Microsoft Access Driver (*.mdb)";
-
 // The program's connection string, with `path` as DBQ (in braces when it holds characters the
 // connection string would otherwise read as its own).
 std::string ProgramConnectionString(const std::string& path);

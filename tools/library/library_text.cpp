@@ -1,7 +1,7 @@
 #include "tools/library/library_text.h"
 
 #include "store/sql_text.h"
-#include "tools/library/text_1252.h"
+#include "store/text/windows_1252.h"
 
 #include <optional>
 
@@ -16,7 +16,7 @@ namespace {
 // Converts one field; the refusal names the record and the field.
 std::optional<Refusal> Narrow(const PhraseRecord& record, const char* field,
                               const std::string& utf8, std::string& bytes) {
-    Narrowed narrowed = Windows1252FromUtf8(CrLfLineBreaks(utf8));
+    text::Narrowed narrowed = text::Windows1252FromUtf8(text::CrLfLineBreaks(utf8));
     if (!narrowed.problem.empty()) {
         return Refusal{record.where, field, "the text " + narrowed.problem};
     }
@@ -54,16 +54,16 @@ std::variant<StoredPhrase, Refusal> StoredFromRecord(const PhraseRecord& record)
     if (phrase.code.empty() && !IsCategoryRow(phrase)) {
         return Refusal{record.where, record.codeField, "the shortcut is empty"};
     }
-    if (auto refusal = OverLimit(record, "category", phrase.category, kNameLimit, "the category")) {
+    if (auto refusal = OverLimit(record, "category", phrase.category, text::kNameMaxBytes, "the category")) {
         return *refusal;
     }
     if (auto refusal =
-            OverLimit(record, record.codeField, phrase.code, kNameLimit, "the shortcut")) {
+            OverLimit(record, record.codeField, phrase.code, text::kNameMaxBytes, "the shortcut")) {
         return *refusal;
     }
     // Counted as stored, an apostrophe taking two bytes: the program reads no more than this,
     // and a longer text would be delivered cut.
-    if (auto refusal = OverLimit(record, record.contentField, phrase.content, kContentLimit,
+    if (auto refusal = OverLimit(record, record.contentField, phrase.content, text::kContentMaxBytes,
                                  "the text", " (an apostrophe is stored as two bytes)")) {
         return *refusal;
     }
@@ -72,9 +72,9 @@ std::variant<StoredPhrase, Refusal> StoredFromRecord(const PhraseRecord& record)
 
 PhraseRecord RecordFromStored(const StoredPhrase& phrase) {
     PhraseRecord record;
-    record.category = Utf8FromWindows1252(phrase.category);
-    record.code = Utf8FromWindows1252(phrase.code);
-    record.content = Utf8FromWindows1252(DecodeApostrophes(phrase.content));
+    record.category = text::Utf8FromWindows1252(phrase.category);
+    record.code = text::Utf8FromWindows1252(phrase.code);
+    record.content = text::Utf8FromWindows1252(DecodeApostrophes(phrase.content));
     return record;
 }
 

@@ -2,6 +2,7 @@
 
 // The bytes a phrase is stored as, and the text an export writes for them.
 
+#include "store/text/library_facts.h"
 #include "tools/library/phrase_record.h"
 
 #include <cstddef>
@@ -10,11 +11,6 @@
 #include <variant>
 
 namespace brevicor::library {
-
-// What a shortcut or a category name holds at most, in bytes; and a phrase's text, which the
-// program reads into a buffer of this size plus its terminating zero.
-inline constexpr std::size_t kNameLimit = 255;
-inline constexpr std::size_t kContentLimit = 9215;
 
 // A row's values as the library holds them: Windows-1252 bytes, the content with each
 // apostrophe as the marker pair 0xAC 0x60.

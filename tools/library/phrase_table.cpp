@@ -2,8 +2,8 @@
 
 namespace brevicor::library {
 
-std::size_t CountRows(const OdbcConnection& connection) {
-    OdbcStatement count(connection, "SELECT COUNT(*) FROM phrase");
+std::size_t CountRows(const odbc::Connection& connection) {
+    odbc::Statement count(connection, "SELECT COUNT(*) FROM phrase");
     count.Execute();
     if (!count.Fetch()) {
         return 0;
@@ -12,9 +12,9 @@ std::size_t CountRows(const OdbcConnection& connection) {
     return rows > 0 ? static_cast<std::size_t>(rows) : 0;
 }
 
-void ForEachRow(const OdbcConnection& connection,
+void ForEachRow(const odbc::Connection& connection,
                 const std::function<void(const LibraryRow&)>& visit) {
-    OdbcStatement select(connection, "SELECT PhraseID, category, code, content FROM phrase "
+    odbc::Statement select(connection, "SELECT PhraseID, category, code, content FROM phrase "
                                      "ORDER BY category, code, PhraseID");
     select.Execute();
     LibraryRow row;
@@ -28,13 +28,13 @@ void ForEachRow(const OdbcConnection& connection,
     }
 }
 
-std::vector<LibraryRow> ReadRows(const OdbcConnection& connection) {
+std::vector<LibraryRow> ReadRows(const odbc::Connection& connection) {
     std::vector<LibraryRow> rows;
     ForEachRow(connection, [&](const LibraryRow& row) { rows.push_back(row); });
     return rows;
 }
 
-PhraseWriter::PhraseWriter(const OdbcConnection& connection)
+PhraseWriter::PhraseWriter(const odbc::Connection& connection)
     : m_insert(connection, "INSERT INTO phrase (category, code, content) VALUES (?, ?, ?)"),
       m_replace(connection, "UPDATE phrase SET content = ? WHERE PhraseID = ?") {}
 

@@ -9,23 +9,6 @@ namespace fs = std::filesystem;
 
 namespace brevicor::test {
 
-std::vector<DiagRecord> diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
-    std::vector<DiagRecord> out;
-    for (SQLSMALLINT i = 1;; ++i) {
-        SQLCHAR state[6] = {};
-        SQLINTEGER native = 0;
-        SQLCHAR text[1024] = {};
-        SQLSMALLINT length = 0;
-        const SQLRETURN rc =
-            SQLGetDiagRec(type, handle, i, state, &native, text, sizeof text, &length);
-        if (!SQL_SUCCEEDED(rc)) {
-            break;
-        }
-        out.push_back({reinterpret_cast<char*>(state), native, reinterpret_cast<char*>(text)});
-    }
-    return out;
-}
-
 std::string literal(const std::string& bytes) {
     std::string out = "'";
     for (char c : bytes) {
@@ -35,19 +18,6 @@ std::string literal(const std::string& bytes) {
         }
     }
     return out + "'";
-}
-
-Handle::Handle(SQLSMALLINT type, SQLHANDLE parent) : type_(type) {
-    const SQLRETURN rc = SQLAllocHandle(type, parent, &handle_);
-    if (!SQL_SUCCEEDED(rc)) {
-        handle_ = nullptr;
-    }
-}
-
-Handle::~Handle() {
-    if (handle_ != nullptr) {
-        SQLFreeHandle(type_, handle_);
-    }
 }
 
 int make_library(const fs::path& out, const std::vector<std::string>& extra) {

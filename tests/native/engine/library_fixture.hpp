@@ -2,9 +2,10 @@
 // reached exactly as the program reaches it (driver manager, program connection string).
 #pragma once
 
+#include "store/odbc/handle.h"
+#include "store/text/library_facts.h"
+
 #include <gtest/gtest.h>
-#include <sql.h>
-#include <sqlext.h>
 
 #include <filesystem>
 #include <optional>
@@ -14,16 +15,14 @@
 namespace brevicor::test {
 
 // The program's connection string; it passes it with length 255, NUL bytes after the text.
-inline const std::string kProgramConnection =
-    "DBQ=database/phrases.mdb;DRIVER={Microsoft Access Driver (*.mdb)}";
+inline const std::string kProgramConnection = text::kConnectionString;
 
-struct DiagRecord {
-    std::string sqlstate;
-    SQLINTEGER native = 0;
-    std::string message;
-};
+using DiagRecord = odbc::DiagnosticRecord;
 
-std::vector<DiagRecord> diagnostics(SQLSMALLINT type, SQLHANDLE handle);
+// Every diagnostic record on a handle.
+inline std::vector<DiagRecord> diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
+    return odbc::ReadDiagnostic(type, handle).Records();
+}
 
 // SQL string literal the way the program writes one: quotes doubled.
 std::string literal(const std::string& bytes);
@@ -31,19 +30,12 @@ std::string literal(const std::string& bytes);
 using Cell = std::optional<std::string>;
 using Rows = std::vector<std::vector<Cell>>;
 
-// Owns one ODBC handle.
-class Handle {
+// The ODBC layer's owning handle, in the engine tests' spelling.
+class Handle : public odbc::Handle {
 public:
-    Handle(SQLSMALLINT type, SQLHANDLE parent);
-    ~Handle();
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    SQLHANDLE get() const { return handle_; }
-    SQLSMALLINT type() const { return type_; }
-
-private:
-    SQLSMALLINT type_;
-    SQLHANDLE handle_ = nullptr;
+    using odbc::Handle::Handle;
+    SQLHANDLE get() const { return Get(); }
+    SQLSMALLINT type() const { return Type(); }
 };
 
 // Runs `brevicor-newlib OUT schema [extra...]`; returns its exit status.

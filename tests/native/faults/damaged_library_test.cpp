@@ -77,7 +77,7 @@ TEST_F(DamagedLibraryTest, AnUnreadableLibraryIsReportedAndNeverWritten) {
         const std::string folderBefore = FolderListing(library.parent_path());
 
         EXPECT_FALSE(LoadCategoryList());
-        EXPECT_NE(LastDriverMessage().find(c.reason), std::string::npos) << LastDriverMessage();
+        EXPECT_NE(LastFailure().Message().find(c.reason), std::string::npos) << LastFailure().Text();
         EXPECT_TRUE(CategoryList().empty());
         // A later write of the program's (its history table) must not make the file a library.
         EXPECT_FALSE(EnsureHistoryTable().stored);

@@ -57,8 +57,8 @@ TEST_F(LockTimeoutTest, TheStoreWaitsItsTimeoutThenSaysTheLibraryIsInUse) {
     // The connection, then two runs of the category query: each may wait its timeout once.
     EXPECT_LT(Timed([&] { read = LoadCategoryList(); }), 3 * kTimeout + kSlack);
     EXPECT_FALSE(read);
-    EXPECT_TRUE(InUse(LastDriverMessage())) << LastDriverMessage();
-    EXPECT_EQ(LastDriverState(), "HYT00");
+    EXPECT_TRUE(InUse(LastFailure().Message())) << LastFailure().Text();
+    EXPECT_EQ(LastFailure().SqlState(), "HYT00");
 
     FakeComboBox category;
     category.AppendItem("Work");

@@ -1,6 +1,7 @@
 // Windows-1252 <-> UTF-8 and the bytes an import stores for a record.
 #include "tools/library/library_text.h"
-#include "tools/library/text_1252.h"
+#include "store/text/utf8.h"
+#include "store/text/windows_1252.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,9 @@ TEST(TextConversion, EveryByteSurvivesTheWayOutAndBack) {
     for (int b = 1; b < 256; ++b) {
         all += static_cast<char>(b);
     }
-    const std::string utf8 = Utf8FromWindows1252(all);
-    EXPECT_FALSE(FindInvalidUtf8(utf8).has_value());
-    const Narrowed back = Windows1252FromUtf8(utf8);
+    const std::string utf8 = text::Utf8FromWindows1252(all);
+    EXPECT_FALSE(text::FindInvalidUtf8(utf8).has_value());
+    const text::Narrowed back = text::Windows1252FromUtf8(utf8);
     EXPECT_EQ(back.problem, "");
     EXPECT_EQ(back.bytes, all);
 }
@@ -33,8 +34,8 @@ TEST(TextConversion, KnownCharacters) {
         {"\x81", "\u0081"}, // unassigned in the code page: kept as the control of that number
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Utf8FromWindows1252(c.bytes), c.utf8) << c.utf8;
-        EXPECT_EQ(Windows1252FromUtf8(c.utf8).bytes, c.bytes) << c.utf8;
+        EXPECT_EQ(text::Utf8FromWindows1252(c.bytes), c.utf8) << c.utf8;
+        EXPECT_EQ(text::Windows1252FromUtf8(c.utf8).bytes, c.bytes) << c.utf8;
     }
 }
 
@@ -55,20 +56,20 @@ TEST(TextConversion, RefusesWhatTheCodePageCannotHold) {
         {"\xE2\x82", "not valid UTF-8"},                         // cut short
     };
     for (const Case& c : cases) {
-        const Narrowed narrowed = Windows1252FromUtf8(c.utf8);
+        const text::Narrowed narrowed = text::Windows1252FromUtf8(c.utf8);
         EXPECT_NE(narrowed.problem.find(c.problem), std::string::npos)
             << c.utf8 << " gave: " << narrowed.problem;
     }
 }
 
 TEST(TextConversion, LineBreaksBecomeCrLf) {
-    EXPECT_EQ(CrLfLineBreaks("a\nb\r\nc\rd\n\n"), "a\r\nb\r\nc\r\nd\r\n\r\n");
+    EXPECT_EQ(text::CrLfLineBreaks("a\nb\r\nc\rd\n\n"), "a\r\nb\r\nc\r\nd\r\n\r\n");
 }
 
 TEST(TextConversion, FoldsCaseAsTheLibraryCompares) {
-    EXPECT_EQ(FoldedKey("Caf\xC9 \x8A\x8C\x8E\x9F"), FoldedKey("caf\xE9 \x9A\x9C\x9E\xFF"));
-    EXPECT_NE(FoldedKey("cafe"), FoldedKey("caf\xE9")); // accents are not folded away
-    EXPECT_NE(FoldedKey("\xD7"), FoldedKey("\xF7"));    // × and ÷ are not letters
+    EXPECT_EQ(text::FoldedKey("Caf\xC9 \x8A\x8C\x8E\x9F"), text::FoldedKey("caf\xE9 \x9A\x9C\x9E\xFF"));
+    EXPECT_NE(text::FoldedKey("cafe"), text::FoldedKey("caf\xE9")); // accents are not folded away
+    EXPECT_NE(text::FoldedKey("\xD7"), text::FoldedKey("\xF7"));    // × and ÷ are not letters
 }
 
 // The bytes an import stores, and what export gives back for them.

@@ -98,7 +98,6 @@ TEST_F(ContentCacheTest, EveryWriteOfTheStoreLeavesTheCacheCurrent) {
     int gone = InsertRow("Letters", "gone", "deleted text");
     int inDropped = InsertRow("Dropped", "x", "in a dropped category");
     FakeComboBox letters = Selecting("Letters");
-    FakeComboBox savedCode = Selecting("saved");
 
     const struct {
         std::string write;
@@ -115,8 +114,6 @@ TEST_F(ContentCacheTest, EveryWriteOfTheStoreLeavesTheCacheCurrent) {
         {"save in the editor",
          [&] { return UpdatePhraseContentInCategory("Letters", "saved", "new text").stored; },
          [&] { EXPECT_EQ(LookupCachedContent(saved), "new text"); }},
-        {"save by shortcut", [&] { return UpdatePhraseContent(savedCode, "newer text").stored; },
-         [&] { EXPECT_EQ(LookupCachedContent(saved), "newer text"); }},
         {"delete phrase", [&] { return DeletePhrase("Letters", "gone").write.stored; },
          [&] { EXPECT_EQ(LookupCachedContent(gone), ""); }},
         {"delete category", [&] { return DeleteCategory("Dropped").stored; },
@@ -132,7 +129,7 @@ TEST_F(ContentCacheTest, EveryWriteOfTheStoreLeavesTheCacheCurrent) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.write);
-        ASSERT_TRUE(c.run()) << LastDriverMessage();
+        ASSERT_TRUE(c.run()) << LastFailure().Text();
         c.expect();
     }
 }

@@ -10,7 +10,7 @@ using NoDriverTest = LibraryTest;
 
 TEST_F(NoDriverTest, EveryOperationYieldsNothingAndWritesSayWhy) {
     EXPECT_EQ(CountPhrases(), 0);
-    EXPECT_EQ(GetContentForCommand(40001), "");
+    EXPECT_EQ(GetContentByPhraseId(1), "");
     EXPECT_EQ(NextShortcutName(), "");
     WriteResult write = AddCategory("Work");
     EXPECT_FALSE(write.stored);

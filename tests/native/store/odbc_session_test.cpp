@@ -27,7 +27,7 @@ TEST_F(SessionTest, EachExecutedStatementTracesItsReturnCode) {
         << "the delete's lines, then the history's pruning check, the cache reload's and the "
            "count's";
 
-    EXPECT_EQ(GetContentByCode("hello"), "Hello there");
+    EXPECT_EQ(GetContentByCategoryAndCode("Greetings", "hello"), "Hello there");
     EXPECT_EQ(TakeTrace(), "SQL_SUCCESS\n");
 }
 
@@ -37,7 +37,8 @@ TEST_F(SessionTest, RejectedStatementTracesOnlyTheDriversMessage) {
     EXPECT_FALSE(result.stored);
     EXPECT_FALSE(result.message.empty());
     std::string trace = TakeTrace();
-    EXPECT_EQ(trace, LastDriverMessage());
+    EXPECT_EQ(trace, result.message) << "the trace and the reason name the same failure";
+    EXPECT_EQ(result.sqlstate, "22001");
     EXPECT_EQ(trace.find("SQL_"), std::string::npos) << trace;
     EXPECT_TRUE(Query("SELECT * FROM phrase").empty()) << "nothing stored";
 }
@@ -50,7 +51,7 @@ TEST_F(SessionTest, MissingLibraryYieldsNothingAndIsNotRetried) {
 
     EXPECT_EQ(CountPhrases(), 0);
     EXPECT_EQ(NextShortcutName(), "");
-    EXPECT_EQ(GetContentByCode("anything"), "");
+    EXPECT_EQ(GetContentByCategoryAndCode("Any", "anything"), "");
     WriteResult write = AddCategory("Work");
     EXPECT_FALSE(write.stored);
     EXPECT_NE(write.message.find("phrases.mdb"), std::string::npos)
@@ -81,16 +82,15 @@ TEST_F(SessionTest, ValueLongerThanTheColumnBufferReadsCutAndStillCounts) {
     content[9215] = 'Y';
     InsertRow("Long", "big", content);
 
-    std::string read = GetContentByCode("big");
+    std::string read = GetContentByCategoryAndCode("Long", "big");
     EXPECT_EQ(read.size(), 9215u);
     EXPECT_EQ(read.back(), 'Z');
-    EXPECT_EQ(GetContentByCategoryAndCode("Long", "big").size(), 9215u);
 }
 
 TEST_F(SessionTest, AnOperationNeverSeesTheRowsOfThePreviousOne) {
     InsertRow("Greetings", "hello", "Hello there");
-    EXPECT_EQ(GetContentByCode("hello"), "Hello there");
-    EXPECT_EQ(GetContentByCode("absent"), "");
+    EXPECT_EQ(GetContentByCategoryAndCode("Greetings", "hello"), "Hello there");
+    EXPECT_EQ(GetContentByCategoryAndCode("Greetings", "absent"), "");
     EXPECT_EQ(GetContentByPhraseId(99999), "");
 }
 

@@ -79,19 +79,6 @@ TEST_F(PhraseHistoryTest, EachDeleteAndOverwriteRecordsTheRowsAsTheyWere) {
           {"2", "Work", "hello", "new"},
           {"3", "Work", "bye", "Later"},
           {"4", "Zed", "", ""}}},
-        {"save every row of a shortcut",
-         [] {
-             FakeComboBox codes;
-             codes.AppendItem("hello");
-             codes.SetCurSel(0);
-             return UpdatePhraseContent(codes, "both");
-         },
-         "text changed",
-         {{"1", "Greetings", "hello", "Hi"}, {"2", "Work", "hello", kHostile}},
-         {{"1", "Greetings", "hello", "both"},
-          {"2", "Work", "hello", "both"},
-          {"3", "Work", "bye", "Later"},
-          {"4", "Zed", "", ""}}},
     };
     for (const RecordedCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -98,11 +98,10 @@ TEST_F(PhraseQueriesTest, OverlongValuesAreRefusedWithTheDriversReason) {
     EXPECT_TRUE(Query("SELECT * FROM phrase").empty());
 }
 
-TEST_F(PhraseQueriesTest, ShortcutOnlyFormsReachEveryCategoryKeyedFormsOnlyTheirOwn) {
+TEST_F(PhraseQueriesTest, KeyedFormsReachOnlyTheirOwnCategory) {
     int work = InsertRow("Work", "sig", "work text");
     int home = InsertRow("Home", "sig", "home text");
 
-    EXPECT_EQ(GetContentByCode("sig"), "work text") << "the first row the library yields";
     EXPECT_EQ(GetContentByCategoryAndCode("Home", "sig"), "home text");
     EXPECT_EQ(GetContentByCategoryAndCode("Elsewhere", "sig"), "");
 
@@ -110,15 +109,10 @@ TEST_F(PhraseQueriesTest, ShortcutOnlyFormsReachEveryCategoryKeyedFormsOnlyTheir
     EXPECT_EQ(GetContentByPhraseId(work), "work text");
     EXPECT_EQ(GetContentByPhraseId(home), "new home");
 
-    FakeComboBox code = ComboSelecting("sig");
-    ASSERT_TRUE(UpdatePhraseContent(code, "both").stored);
-    EXPECT_EQ(GetContentByPhraseId(work), "both");
-    EXPECT_EQ(GetContentByPhraseId(home), "both");
-
     // The keyed update of a phrase that is not there changes nothing and still ran.
     WriteResult none = UpdatePhraseContentInCategory("Elsewhere", "sig", "x");
     EXPECT_TRUE(none.stored);
-    EXPECT_EQ(GetContentByPhraseId(work), "both");
+    EXPECT_EQ(GetContentByPhraseId(work), "work text");
 }
 
 TEST_F(PhraseQueriesTest, DeletePhraseRemovesOnlyItsCategorysRowAndCountsWhatIsLeft) {
@@ -157,14 +151,6 @@ TEST_F(PhraseQueriesTest, NextShortcutNameCountsEveryRow) {
     AddCategory("Placeholder");
     EXPECT_EQ(CountPhrases(), 12);
     EXPECT_EQ(NextShortcutName(), "Shortcut 13");
-}
-
-TEST_F(PhraseQueriesTest, CommandIdentifiersNameAPhraseByItsIdPlusTheOffset) {
-    int id = InsertRow("C", "code", "text of the phrase");
-    EXPECT_EQ(GetContentForCommand(kPhraseCommandOffset + id), "text of the phrase");
-    EXPECT_EQ(GetContentForCommand(3), "");
-    EXPECT_EQ(GetContentForCommand(kPhraseCommandOffset + id + 1), "");
-    EXPECT_EQ(GetContentForCommand(-2147483647 - 1), "") << "no overflow on the lowest id";
 }
 
 } // namespace

@@ -45,11 +45,11 @@ struct PhraseRow {
 void FillLibrary(const std::vector<const char*>& emptyCategories,
                  const std::vector<PhraseRow>& phrases) {
     for (const char* name : emptyCategories) {
-        ASSERT_TRUE(AddCategory(name).stored) << LastDriverMessage();
+        ASSERT_TRUE(AddCategory(name).stored) << LastFailure().Text();
     }
     for (const PhraseRow& row : phrases) {
         ASSERT_TRUE(AddPhrase(ChosenCategory(row.category), row.code, row.content).stored)
-            << LastDriverMessage();
+            << LastFailure().Text();
     }
 }
 

@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(WineStoreTest, ReachesTheEngineThroughOdbc32) {
-    ASSERT_TRUE(AddCategory("Caf\xE9").stored) << LastDriverMessage();
+    ASSERT_TRUE(AddCategory("Caf\xE9").stored) << LastFailure().Text();
     EXPECT_EQ(g_trace, "SQL_SUCCESS\nSQL_SUCCESS\n") << "the insert's line, then the cache's";
 
     std::string content = "Price: 5 \x80\r\nit's \x01\xFF";

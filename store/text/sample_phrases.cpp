@@ -1,6 +1,6 @@
-#include "newlib/sample_phrases.h"
+#include "store/text/library_facts.h"
 
-namespace brevicor {
+namespace brevicor::text {
 
 namespace {
 
@@ -30,4 +30,4 @@ std::span<const SamplePhrase> SamplePhrases() {
     return kPhrases;
 }
 
-} // namespace brevicor
+} // namespace brevicor::text
