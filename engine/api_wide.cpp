@@ -10,11 +10,15 @@
 #include "api_support.hpp"
 #include "convert.hpp"
 
+#include "store/text/utf8.h"
+#include "store/text/windows_1252.h"
+
 #include <sqlucode.h>
 
 #include <vector>
 
 using namespace brevicor::engine;
+namespace text = brevicor::text;
 
 namespace {
 
@@ -39,71 +43,19 @@ std::u16string wide_argument(const SQLWCHAR* text, SQLINTEGER length) {
     return out;
 }
 
-// UTF-16 to UTF-8 (file names, connection strings). Lone surrogates become U+FFFD.
-std::string to_utf8(std::u16string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(text[++i]) - 0xDC00);
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 // UTF-8 to UTF-16; bytes that are not UTF-8 are taken as Windows-1252 (the driver's own
 // messages mix library text and file names).
 std::u16string from_utf8_or_1252(std::string_view text) {
     std::u16string out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80) {
-            out += static_cast<char16_t>(b);
-            ++i;
-            continue;
-        }
-        std::size_t extra = b >= 0xC2 && b <= 0xDF   ? 1
-                            : b >= 0xE0 && b <= 0xEF ? 2
-                            : b >= 0xF0 && b <= 0xF4 ? 3
-                                                     : 0;
-        char32_t c = b & (0x3F >> extra);
-        bool valid = extra != 0 && i + extra < text.size();
-        for (std::size_t k = 1; valid && k <= extra; ++k) {
-            const auto cont = static_cast<unsigned char>(text[i + k]);
-            valid = (cont & 0xC0) == 0x80;
-            c = (c << 6) | (cont & 0x3F);
-        }
-        if (!valid) {
-            out += widen_1252(text.substr(i, 1));
-            ++i;
-            continue;
-        }
-        if (c >= 0x10000) {
-            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto c = text::DecodeUtf8(text, at);
+        if (c) {
+            text::AppendUtf16(out, *c);
         } else {
-            out += static_cast<char16_t>(c);
+            text::AppendUtf16(out, text::Windows1252ToUnicode(static_cast<unsigned char>(text[at])));
+            ++at;
         }
-        i += extra + 1;
     }
     return out;
 }
@@ -261,9 +213,9 @@ extern "C" {
 SQLRETURN SQL_API SQLConnectW(SQLHDBC dbc, SQLWCHAR* dsn, SQLSMALLINT dsn_length, SQLWCHAR* user,
                               SQLSMALLINT user_length, SQLWCHAR* password,
                               SQLSMALLINT password_length) {
-    std::string name = to_utf8(wide_argument(dsn, dsn_length));
-    std::string who = to_utf8(wide_argument(user, user_length));
-    std::string secret = to_utf8(wide_argument(password, password_length));
+    std::string name = text::Utf8FromUtf16(wide_argument(dsn, dsn_length));
+    std::string who = text::Utf8FromUtf16(wide_argument(user, user_length));
+    std::string secret = text::Utf8FromUtf16(wide_argument(password, password_length));
     return SQLConnect(dbc, bytes(name), SQL_NTS, bytes(who), SQL_NTS, bytes(secret), SQL_NTS);
 }
 
@@ -274,7 +226,7 @@ SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC dbc, SQLHWND window, SQLWCHAR* in,
         return SQL_INVALID_HANDLE;
     }
     const auto lock = lock_handle(SQL_HANDLE_DBC, dbc);
-    std::string text = to_utf8(wide_argument(in, in_length));
+    std::string text = text::Utf8FromUtf16(wide_argument(in, in_length));
     std::string result;
     const SQLRETURN rc =
         whole_text<SQLSMALLINT>(result, [&](char* b, SQLSMALLINT n, SQLSMALLINT* l) {

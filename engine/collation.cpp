@@ -7,8 +7,8 @@ namespace brevicor::engine {
 int compare_folded(std::string_view a, std::string_view b) {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const int fa = fold_1252(static_cast<unsigned char>(a[i]));
-        const int fb = fold_1252(static_cast<unsigned char>(b[i]));
+        const int fa = text::FoldCase1252(static_cast<unsigned char>(a[i]));
+        const int fb = text::FoldCase1252(static_cast<unsigned char>(b[i]));
         if (fa != fb) {
             return fa - fb;
         }
@@ -27,7 +27,7 @@ bool like_match(std::string_view text, std::string_view pattern, int escape) {
     std::size_t star_p = std::string_view::npos;
     std::size_t star_t = 0;
     const auto same = [](char a, char b) {
-        return fold_1252(static_cast<unsigned char>(a)) == fold_1252(static_cast<unsigned char>(b));
+        return text::FoldCase1252(static_cast<unsigned char>(a)) == text::FoldCase1252(static_cast<unsigned char>(b));
     };
     const auto is_escape = [escape](char c) {
         return escape >= 0 && static_cast<unsigned char>(c) == escape;
@@ -102,7 +102,7 @@ void like(sqlite3_context* context, int argc, sqlite3_value** argv) {
 bool folds_beyond_ascii(std::string_view text) {
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 && fold_1252(byte) != byte) {
+        if (byte >= 0x80 && text::FoldCase1252(byte) != byte) {
             return true;
         }
     }

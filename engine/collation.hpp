@@ -2,7 +2,7 @@
 // "é" equals "É", "Œ" equals "œ" and so on.
 #pragma once
 
-#include "fold_1252.hpp"
+#include "store/text/case_fold.h"
 
 #include <sqlite3.h>
 

@@ -1,5 +1,8 @@
 #include "convert.hpp"
 
+#include "store/text/utf8.h"
+#include "store/text/windows_1252.h"
+
 #include <sqlucode.h>
 
 #include <algorithm>
@@ -39,16 +42,6 @@ std::string character_form(const Value& value) {
 }
 
 namespace {
-
-// Unicode code points of Windows-1252 bytes 0x80..0x9F; the rest equals Latin-1.
-constexpr char16_t kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char16_t widen_byte(unsigned char c) {
-    return c >= 0x80 && c <= 0x9F ? kHighControls[c - 0x80] : char16_t(c);
-}
 
 enum class Numeric { Ok, NotNumber, OutOfRange };
 
@@ -208,41 +201,26 @@ SQLRETURN put_pieces(const std::u16string* wide, const std::string* narrow, std:
 } // namespace
 
 std::u16string widen_1252(std::string_view bytes) {
-    std::u16string wide;
-    wide.reserve(bytes.size());
-    for (unsigned char c : bytes) {
-        wide += widen_byte(c);
-    }
-    return wide;
+    return text::Utf16FromWindows1252(bytes);
 }
 
 std::string code_point_name(char32_t c) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
-    return buf;
+    return text::CodePointName(c);
 }
 
-std::optional<std::string> narrow_1252(std::u16string_view text, char32_t& refused) {
+std::optional<std::string> narrow_1252(std::u16string_view wide, char32_t& refused) {
     std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        // Latin-1 code points keep their byte, except where 1252 put other letters (0x80..0x9F).
-        if (c <= 0xFF && widen_byte(static_cast<unsigned char>(c)) == c) {
-            out += static_cast<char>(c);
-            continue;
+    out.reserve(wide.size());
+    std::size_t at = 0;
+    while (at < wide.size()) {
+        // A surrogate pair is refused as the character it makes, a lone surrogate as itself.
+        const char32_t c = text::DecodeUtf16(wide, at);
+        const auto byte = text::UnicodeToWindows1252(c);
+        if (!byte) {
+            refused = c;
+            return std::nullopt;
         }
-        const auto* hit = std::find(std::begin(kHighControls), std::end(kHighControls), c);
-        if (hit != std::end(kHighControls)) {
-            out += static_cast<char>(0x80 + (hit - std::begin(kHighControls)));
-            continue;
-        }
-        refused = c;
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            refused = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
-        }
-        return std::nullopt;
+        out += static_cast<char>(*byte);
     }
     return out;
 }
