@@ -25,6 +25,24 @@ inline std::recursive_mutex& mutex_of(Statement& st) {
     return st.dbc->mutex;
 }
 
+// The lock of a handle of any type, for entry points that take the type as an argument
+// (diagnostics, wide diagnostics); none for a null handle or an unknown type.
+inline std::unique_lock<std::recursive_mutex> lock_handle(SQLSMALLINT type, SQLHANDLE handle) {
+    if (handle == nullptr) {
+        return {};
+    }
+    switch (type) {
+    case SQL_HANDLE_ENV:
+        return std::unique_lock(mutex_of(*static_cast<Environment*>(handle)));
+    case SQL_HANDLE_DBC:
+        return std::unique_lock(mutex_of(*static_cast<Connection*>(handle)));
+    case SQL_HANDLE_STMT:
+        return std::unique_lock(mutex_of(*static_cast<Statement*>(handle)));
+    default:
+        return {};
+    }
+}
+
 // Runs one entry point under the handle's mutex: clears the handle's old diagnostics (records live
 // until the next call on the same handle), turns C++ exceptions into HY001/HY000 and remembers the
 // return code for SQL_DIAG_RETURNCODE.

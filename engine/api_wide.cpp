@@ -189,22 +189,6 @@ bool diag_text_field(SQLSMALLINT field) {
     }
 }
 
-std::unique_lock<std::recursive_mutex> lock_handle(SQLSMALLINT type, SQLHANDLE handle) {
-    if (handle == nullptr) {
-        return {};
-    }
-    switch (type) {
-    case SQL_HANDLE_ENV:
-        return std::unique_lock(mutex_of(*static_cast<Environment*>(handle)));
-    case SQL_HANDLE_DBC:
-        return std::unique_lock(mutex_of(*static_cast<Connection*>(handle)));
-    case SQL_HANDLE_STMT:
-        return std::unique_lock(mutex_of(*static_cast<Statement*>(handle)));
-    default:
-        return {};
-    }
-}
-
 } // namespace
 
 #pragma GCC visibility push(default)
