@@ -7,6 +7,8 @@
 // of the driver's own odbcinst.ini section to the string, and is otherwise that driver: it links
 // against it, and the driver manager, which looks every other entry point up in this library,
 // finds them in it (dlsym searches a library's dependencies too).
+#include "connection_string.hpp"
+
 #include <dlfcn.h>
 #include <odbcinst.h>
 #include <sql.h>
@@ -16,6 +18,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -25,45 +28,6 @@ namespace {
 constexpr std::array<const char*, 7> kSettings = {"Servername", "Port",  "Database",    "Username",
                                                   "SSLmode",    "pqopt", "ConnSettings"};
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
-// The value of `key` in a connection string (keys compare without case; braces stripped),
-// and whether it was there.
-bool FindAttribute(std::string_view connection, std::string_view key, std::string* value) {
-    size_t at = 0;
-    while (at < connection.size()) {
-        size_t equals = connection.find('=', at);
-        if (equals == std::string_view::npos) {
-            return false;
-        }
-        std::string name = Lower(connection.substr(at, equals - at));
-        size_t end = equals + 1;
-        if (end < connection.size() && connection[end] == '{') {
-            end = connection.find('}', end);
-            end = end == std::string_view::npos ? connection.size() : end + 1;
-        }
-        end = connection.find(';', end);
-        if (end == std::string_view::npos) {
-            end = connection.size();
-        }
-        if (name == Lower(key)) {
-            std::string_view raw = connection.substr(equals + 1, end - equals - 1);
-            if (raw.size() >= 2 && raw.front() == '{' && raw.back() == '}') {
-                raw = raw.substr(1, raw.size() - 2);
-            }
-            value->assign(raw);
-            return true;
-        }
-        at = end + 1;
-    }
-    return false;
-}
-
 // A value in braces, so that a ';' inside it (ConnSettings holds SQL) does not end it.
 std::string Braced(const std::string& value) {
     if (value.find_first_of(";{}") == std::string::npos) {
@@ -72,15 +36,26 @@ std::string Braced(const std::string& value) {
     return "{" + value + "}";
 }
 
-std::string WithTeamSettings(std::string_view connection) {
-    std::string section;
+std::string Upper(std::string_view text) {
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return upper;
+}
+
+// The connection string read by the engine's own rules (keys without case, braces stripped,
+// the first of two the one that counts), with the team folder's settings added.
+std::string WithTeamSettings(const std::string& connection) {
+    const std::map<std::string, std::string> given =
+        brevicor::engine::parse_connection_string(connection);
     std::string result(connection);
-    if (!FindAttribute(connection, "DRIVER", &section) || section.empty()) {
+    auto driver = given.find("DRIVER");
+    if (driver == given.end() || driver->second.empty()) {
         return result;
     }
+    const std::string& section = driver->second;
     for (const char* key : kSettings) {
-        std::string present;
-        if (FindAttribute(connection, key, &present)) {
+        if (given.count(Upper(key)) != 0) {
             continue; // the caller's own value wins
         }
         char value[1024] = {};
@@ -124,16 +99,8 @@ extern "C" __attribute__((visibility("default"))) SQLRETURN SQL_API SQLDriverCon
     if (real == nullptr) {
         return SQL_ERROR;
     }
-    std::string given;
-    if (in != nullptr) {
-        const char* text = reinterpret_cast<const char*>(in);
-        // The program passes its string with a fixed length and NULs after the text.
-        given =
-            inLength == SQL_NTS
-                ? std::string(text)
-                : std::string(text, strnlen(text, static_cast<size_t>(std::max<int>(inLength, 0))));
-    }
-    std::string full = WithTeamSettings(given);
+    // The program passes its string with a fixed length and NULs after the text.
+    std::string full = WithTeamSettings(brevicor::engine::text_argument(in, inLength));
     return real(connection, window, reinterpret_cast<SQLCHAR*>(full.data()), SQL_NTS, out, outMax,
                 outLength, completion);
 }
