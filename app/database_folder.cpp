@@ -1,5 +1,7 @@
 #include "app/database_folder.h"
 
+#include "framework/system_error.h"
+
 #include <windows.h>
 
 namespace brevicor {
@@ -11,12 +13,27 @@ std::string ProgramFolder(const std::string& executablePath) {
     return slash == std::string::npos ? std::string() : executablePath.substr(0, slash + 1);
 }
 
-bool CheckDatabaseFolder() {
-    char path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder = ProgramFolder(std::string(path, length));
+bool CheckDatabaseFolder(std::string* reason) {
+    // A buffer that holds the longest path Windows has; a path cut to it would name another
+    // folder.
+    std::string path(32768, '\0');
+    DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0 || length >= path.size()) {
+        if (reason != nullptr) {
+            *reason = "Brevicor could not read where it was started from: " +
+                      SystemErrorText(length == 0 ? GetLastError() : ERROR_INSUFFICIENT_BUFFER);
+        }
+        return false;
+    }
+    std::string folder = ProgramFolder(path.substr(0, length));
     // Every relative path of the program, the library's among them, relies on this.
-    SetCurrentDirectoryA(folder.c_str());
+    if (!SetCurrentDirectoryA(folder.c_str())) {
+        if (reason != nullptr) {
+            *reason = "Brevicor could not work in its folder " + folder + ": " +
+                      SystemErrorText(GetLastError());
+        }
+        return false;
+    }
 
     std::string pattern = folder + "database\\*.mdb";
     WIN32_FIND_DATAA found{};

@@ -9,7 +9,8 @@ namespace brevicor {
 std::string ProgramFolder(const std::string& executablePath);
 
 // Makes the program's folder the current directory and tells whether its `database` subfolder
-// holds at least one .mdb file.
-bool CheckDatabaseFolder();
+// holds at least one .mdb file. When the folder itself could not be found or entered, `reason`
+// (if given) says why; it stays empty when only the library is missing.
+bool CheckDatabaseFolder(std::string* reason = nullptr);
 
 } // namespace brevicor

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/tray_menu.h"
 #include "framework/message_box.h"
+#include "framework/system_error.h"
 
 namespace brevicor {
 
@@ -17,9 +18,13 @@ UINT OpenMenuMessage() {
 
 } // namespace
 
-std::string HotkeyUnavailableMessage(const Hotkey& hotkey) {
-    return "The hotkey " + HotkeyName(hotkey) +
-           " is in use by another program, so Brevicor cannot use it.\n"
+std::string HotkeyUnavailableMessage(const Hotkey& hotkey, DWORD error) {
+    // Only a key that another program holds is "in use"; any other refusal says its own reason.
+    std::string why = error == ERROR_HOTKEY_ALREADY_REGISTERED
+                          ? " is in use by another program"
+                          : " could not be registered (" + SystemErrorText(error) + ")";
+    return "The hotkey " + HotkeyName(hotkey) + why +
+           ", so Brevicor cannot use it.\n"
            "The phrase menu still opens from the tray icon. To choose another key, click the "
            "tray icon and open Toolbox, Settings...";
 }
@@ -68,7 +73,7 @@ bool KeyboardEntry::Apply(const Hotkey& hotkey) {
     }
     m_active = RegisterHotKey(m_window, kHotkeyId, hotkey.modifiers, hotkey.key) != FALSE;
     if (!m_active) {
-        AppMessageBox(HotkeyUnavailableMessage(hotkey));
+        AppMessageBox(HotkeyUnavailableMessage(hotkey, GetLastError()));
     }
     return m_active;
 }

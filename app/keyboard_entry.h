@@ -45,6 +45,7 @@ private:
 };
 
 // The text shown when a key cannot be registered: names the key and says how to choose another.
-std::string HotkeyUnavailableMessage(const Hotkey& hotkey);
+std::string HotkeyUnavailableMessage(const Hotkey& hotkey,
+                                     DWORD error = ERROR_HOTKEY_ALREADY_REGISTERED);
 
 } // namespace brevicor

@@ -97,8 +97,8 @@ void ReportLibraryProblem(bool read) {
     facts.server = LibraryServerName();
     char fullPath[MAX_PATH] = {};
     DWORD length = GetFullPathNameA(text::kLibraryWindowsPath, MAX_PATH, fullPath, nullptr);
-    std::string path =
-        length > 0 && length < MAX_PATH ? std::string(fullPath, length) : std::string(text::kLibraryWindowsPath);
+    std::string path = length > 0 && length < MAX_PATH ? std::string(fullPath, length)
+                                                       : std::string(text::kLibraryWindowsPath);
     DWORD attributes = GetFileAttributesA(path.c_str());
     facts.exists = attributes != INVALID_FILE_ATTRIBUTES;
     facts.isFolder = facts.exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

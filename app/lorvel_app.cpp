@@ -42,8 +42,11 @@ BOOL CLorvelApp::InitInstance() {
         AppMessageBox("Unable to Start Application");
         return FALSE;
     }
-    if (!CheckDatabaseFolder()) {
-        AppMessageBox("Some Folders are missing, Please re-install Application");
+    if (std::string reason; !CheckDatabaseFolder(&reason)) {
+        // The folder's own trouble, when it is not the missing library, comes after the lead.
+        AppMessageBox(reason.empty()
+                          ? std::string("Some Folders are missing, Please re-install Application")
+                          : "Some Folders are missing, Please re-install Application\n\n" + reason);
         return FALSE;
     }
     AppInstance = m_hInstance;

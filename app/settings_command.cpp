@@ -4,6 +4,7 @@
 #include "app/settings_store.h"
 #include "dialogs/settings_dialog.h"
 #include "framework/message_box.h"
+#include "framework/system_error.h"
 
 #include <string>
 
@@ -49,8 +50,9 @@ void RunSettingsDialog() {
     }
     chosen.pasteIntoPreviousWindow = dialog.Choice().paste;
     chosen.keepPhraseOnClipboard = dialog.Choice().keep;
-    if (!SaveSettings(chosen)) {
-        AppMessageBox("Brevicor could not save its settings; they apply until it ends.");
+    if (LONG error = ERROR_SUCCESS; !SaveSettings(chosen, &error)) {
+        AppMessageBox("Brevicor could not save its settings; they apply until it ends.\n\n" +
+                      SystemErrorText(static_cast<DWORD>(error)));
     }
     entry.Apply(chosen.hotkey);
 }

@@ -71,9 +71,9 @@ bool ReadFlag(HKEY key, const char* name, bool fallback) {
     return *value == 1;
 }
 
-bool WriteDword(HKEY key, const char* name, DWORD value) {
+LONG WriteDword(HKEY key, const char* name, DWORD value) {
     return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                          sizeof(value)) == ERROR_SUCCESS;
+                          sizeof(value));
 }
 
 std::string KeyName(UINT key) {
@@ -209,19 +209,27 @@ Settings LoadSettings() {
     return settings;
 }
 
-bool SaveSettings(const Settings& settings) {
+bool SaveSettings(const Settings& settings, LONG* error) {
+    LONG ignored = ERROR_SUCCESS;
+    LONG& first = error != nullptr ? *error : ignored;
     HKEY created = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                        &created, nullptr) != ERROR_SUCCESS) {
+    first = RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                            &created, nullptr);
+    if (first != ERROR_SUCCESS) {
         return false;
     }
     RegistryKey key(created);
-    bool written = WriteDword(key.Get(), kHotkeyValue,
-                              MAKELONG(settings.hotkey.key, settings.hotkey.modifiers));
-    written =
-        WriteDword(key.Get(), kPasteValue, settings.pasteIntoPreviousWindow ? 1 : 0) && written;
-    written = WriteDword(key.Get(), kKeepValue, settings.keepPhraseOnClipboard ? 1 : 0) && written;
-    return written;
+    // Every value is written even after one fails; the first failure is the one reported.
+    for (LONG written :
+         {WriteDword(key.Get(), kHotkeyValue,
+                     MAKELONG(settings.hotkey.key, settings.hotkey.modifiers)),
+          WriteDword(key.Get(), kPasteValue, settings.pasteIntoPreviousWindow ? 1 : 0),
+          WriteDword(key.Get(), kKeepValue, settings.keepPhraseOnClipboard ? 1 : 0)}) {
+        if (first == ERROR_SUCCESS) {
+            first = written;
+        }
+    }
+    return first == ERROR_SUCCESS;
 }
 
 } // namespace brevicor

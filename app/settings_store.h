@@ -50,7 +50,8 @@ Hotkey FromHotkeyControlValue(WORD value);
 // Reads the settings; every value that is missing or damaged is its default.
 Settings LoadSettings();
 
-// Writes every value, so that a damaged one is replaced. False when the registry refused.
-bool SaveSettings(const Settings& settings);
+// Writes every value, so that a damaged one is replaced. False when the registry refused;
+// `error` (if given) then holds the registry's code for the first thing it refused.
+bool SaveSettings(const Settings& settings, LONG* error = nullptr);
 
 } // namespace brevicor

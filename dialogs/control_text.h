@@ -22,8 +22,8 @@ std::string ReadControlText(HWND control, std::size_t maxChars);
 // The control's whole text, however long.
 std::string ReadWholeControlText(HWND control);
 
-// Shows "<what>" and the driver's reason with its SQLSTATE in a warning box when the write was not stored.
-// Returns whether it was stored, so that a handler stops, keeping every input, when not.
+// Shows "<what>" and the driver's reason with its SQLSTATE in a warning box when the write was not
+// stored. Returns whether it was stored, so that a handler stops, keeping every input, when not.
 bool ConfirmStored(const WriteResult& result, const char* what);
 
 } // namespace brevicor

@@ -1,5 +1,6 @@
 #include "newlib/library_setup.h"
 
+#include "framework/system_error.h"
 #include "newlib/phrase_table_sql.h"
 #include "store/odbc/checked.h"
 #include "store/text/library_facts.h"
@@ -16,16 +17,6 @@
 namespace brevicor {
 
 namespace {
-
-std::string SystemMessage(DWORD error) {
-    char buffer[512] = {};
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             error, 0, buffer, sizeof buffer, nullptr);
-    while (n > 0 && (buffer[n - 1] == '\r' || buffer[n - 1] == '\n' || buffer[n - 1] == '.')) {
-        buffer[--n] = '\0';
-    }
-    return n > 0 ? std::string(buffer) : "error " + std::to_string(error);
-}
 
 // Every record the driver gave for the failed call, each with its SQLSTATE.
 std::string Reason(const odbc::Error& error) {
@@ -147,7 +138,7 @@ LibrarySetupResult MakeLibraryReady(const std::string& folder, bool withSamples)
         if (error != ERROR_ALREADY_EXISTS || attributes == INVALID_FILE_ATTRIBUTES ||
             (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
             return Failure("cannot make the folder " + databaseFolder + ": " +
-                           SystemMessage(error));
+                           SystemErrorText(error));
         }
     }
     const DWORD attributes = GetFileAttributesA(path.c_str());

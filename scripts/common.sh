@@ -158,7 +158,7 @@ start_and_capture_menu() { # picture-path [crop]
     (cd "$DIST/${RUN_ARCH:-win64}" && exec wine ./brevicor.exe) &
     sleep 3 # the program finishes starting (a click that early would be lost)
     xdotool mousemove 40 40
-    wine "$BUILD/win64/tests/wine/open_tray_menu.exe" 2
+    wine "$BUILD/win64/scripts/tray-menu/open_tray_menu.exe" 2
     sleep 4 # the menu, the submenu and the phrase preview are drawn
     if [ -n "$crop" ]; then
         import -window root -crop "$crop" +repage "$picture"

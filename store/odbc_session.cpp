@@ -88,9 +88,9 @@ void NoteAllocation(const odbc::Handle& handle) {
 void Connect() {
     g_session.env = odbc::Handle(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
     NoteAllocation(g_session.env);
-    if (SQLRETURN rc = SQLSetEnvAttr(g_session.env.Get(), SQL_ATTR_ODBC_VERSION,
-                                     reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(SQL_OV_ODBC3)),
-                                     SQL_IS_INTEGER);
+    if (SQLRETURN rc = SQLSetEnvAttr(
+            g_session.env.Get(), SQL_ATTR_ODBC_VERSION,
+            reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(SQL_OV_ODBC3)), SQL_IS_INTEGER);
         rc != SQL_SUCCESS) {
         if (!SQL_SUCCEEDED(rc)) {
             NoteFailure(odbc::ReadDiagnostic(SQL_HANDLE_ENV, g_session.env.Get()));
@@ -116,10 +116,11 @@ void Connect() {
         odbc::Diagnostic records = odbc::ReadDiagnostic(SQL_HANDLE_DBC, g_session.dbc.Get());
         if (!g_session.connected) {
             if (records.Empty()) {
-                records = g_session.dbc ? odbc::Diagnostic::Of(
-                                              "08001", "The driver gave no reason for refusing "
-                                                       "the connection.")
-                                        : g_session.lastFailure;
+                records =
+                    g_session.dbc
+                        ? odbc::Diagnostic::Of("08001", "The driver gave no reason for refusing "
+                                                        "the connection.")
+                        : g_session.lastFailure;
             }
             g_session.connectFailure = NoteFailure(std::move(records));
         }
@@ -148,9 +149,9 @@ std::string DriverEntryValue(const char* lowerKey) {
     SQLSMALLINT attributesLength = 0;
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
     size_t keyLength = std::strlen(lowerKey);
-    while (SQL_SUCCEEDED(SQLDrivers(g_session.env.Get(), direction, description,
-                                    sizeof description, &descriptionLength, attributes,
-                                    sizeof attributes, &attributesLength))) {
+    while (SQL_SUCCEEDED(SQLDrivers(g_session.env.Get(), direction, description, sizeof description,
+                                    &descriptionLength, attributes, sizeof attributes,
+                                    &attributesLength))) {
         direction = SQL_FETCH_NEXT;
         if (std::strcmp(reinterpret_cast<const char*>(description), text::kDriverName) != 0) {
             continue;

@@ -6,7 +6,6 @@
 #include "store/sql_text.h"
 #include "store/store_buffers.h"
 
-
 namespace brevicor {
 
 namespace {

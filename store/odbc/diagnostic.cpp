@@ -49,8 +49,8 @@ Diagnostic ReadDiagnostic(SQLSMALLINT type, SQLHANDLE handle) {
                                          sizeof message, &length))) {
             break;
         }
-        records.push_back({reinterpret_cast<const char*>(state), native,
-                           reinterpret_cast<const char*>(message)});
+        records.push_back(
+            {reinterpret_cast<const char*>(state), native, reinterpret_cast<const char*>(message)});
     }
     return Diagnostic(std::move(records));
 }

@@ -32,6 +32,20 @@ check "uninstall says where it stays" grep -q "$app/database/phrases.mdb" "$scra
 check "uninstall removes the program" test ! -e "$app/brevicor.exe"
 check "uninstall removes the launcher and entry" test ! -e "$HOME/.local/bin/brevicor" -a ! -e "$XDG_DATA_HOME/applications/brevicor.desktop"
 
+# A home whose path holds every character the launcher, the entry and sed could misread.
+odd="$scratch/odd \"q\" \$x \`b\` a&b|c %d \\s"
+mkdir -p "$odd/home"
+HOME="$odd/home" XDG_DATA_HOME="$odd/data" XDG_CONFIG_HOME="$odd/config" \
+    "$ROOT/scripts/install" >"$scratch/out5" 2>&1 || cat "$scratch/out5"
+odd_launcher="$odd/home/.local/bin/brevicor"
+check "odd path: launcher parses" sh -n "$odd_launcher"
+check "odd path: launcher goes to the program folder" \
+    sh -c '. /dev/stdin; [ "$PWD" = "$1" ] && [ "$ODBCSYSINI" = "$1/odbc" ]' sh "$odd/data/brevicor" \
+    <<<"$(sed -n '/^cd /,/^export ODBCSYSINI/p' "$odd_launcher")"
+check "odd path: desktop entry valid" desktop-file-validate "$odd/data/applications/brevicor.desktop"
+HOME="$odd/home" XDG_DATA_HOME="$odd/data" XDG_CONFIG_HOME="$odd/config" "$ROOT/scripts/uninstall" \
+    >/dev/null 2>&1
+
 mkdir -p "$scratch/ro" && chmod 555 "$scratch/ro"
 if [ "$(id -u)" -ne 0 ]; then
     XDG_DATA_HOME="$scratch/ro/data" "$ROOT/scripts/install" >"$scratch/out4" 2>&1 && ro=0 || ro=1

@@ -12,8 +12,8 @@ namespace brevicor::library {
 namespace {
 
 std::string RowName(const LibraryRow& row) {
-    return "PhraseID " + std::to_string(row.id) + " (" + text::QuotedUtf8(row.phrase.category) + " / " +
-           text::QuotedUtf8(row.phrase.code) + ")";
+    return "PhraseID " + std::to_string(row.id) + " (" + text::QuotedUtf8(row.phrase.category) +
+           " / " + text::QuotedUtf8(row.phrase.code) + ")";
 }
 
 void OverLimit(std::vector<std::string>& lines, const LibraryRow& row, const char* what,
@@ -50,8 +50,8 @@ int RunCheck(const Options& options, const Console& console) {
         if (row.phrase.code.empty()) {
             ++categoryOnly;
         } else {
-            byName[text::FoldedKey(row.phrase.category) + '\0' + text::FoldedKey(row.phrase.code)].push_back(
-                &row);
+            byName[text::FoldedKey(row.phrase.category) + '\0' + text::FoldedKey(row.phrase.code)]
+                .push_back(&row);
         }
         OverLimit(overLimits, row, "the category", row.phrase.category.size(), text::kNameMaxBytes,
                   "the program cannot store it");
@@ -70,8 +70,8 @@ int RunCheck(const Options& options, const Console& console) {
             ids += (ids.empty() ? "" : ", ") + std::to_string(row->id);
         }
         duplicates.push_back("category " + text::QuotedUtf8(holders.front()->phrase.category) +
-                             " has the shortcut " + text::QuotedUtf8(holders.front()->phrase.code) + " " +
-                             std::to_string(holders.size()) + " times: PhraseID " + ids);
+                             " has the shortcut " + text::QuotedUtf8(holders.front()->phrase.code) +
+                             " " + std::to_string(holders.size()) + " times: PhraseID " + ids);
     }
 
     std::FILE* out = console.out;

@@ -55,7 +55,8 @@ ImportPlan PlanImport(const std::vector<LibraryRow>& existing,
         if (IsCategoryRow(phrase)) {
             if (categories.count(text::FoldedKey(phrase.category)) != 0) {
                 ++plan.skipped;
-                plan.report.push_back(record.where + ": category " + text::QuotedUtf8(phrase.category) +
+                plan.report.push_back(record.where + ": category " +
+                                      text::QuotedUtf8(phrase.category) +
                                       " is already there: its category row skipped");
             } else {
                 add(phrase, record.where);
@@ -110,11 +111,12 @@ ImportPlan PlanImport(const std::vector<LibraryRow>& existing,
                 StoredPhrase renamed = phrase;
                 renamed.code += " (" + std::to_string(n) + ")";
                 if (renamed.code.size() > text::kNameMaxBytes) {
-                    plan.refusal = Refusal{
-                        record.where, record.codeField,
-                        "to keep both, the shortcut would become " + text::QuotedUtf8(renamed.code) +
-                            ", " + std::to_string(renamed.code.size()) + " bytes, more than the " +
-                            std::to_string(text::kNameMaxBytes) + " the library holds"};
+                    plan.refusal =
+                        Refusal{record.where, record.codeField,
+                                "to keep both, the shortcut would become " +
+                                    text::QuotedUtf8(renamed.code) + ", " +
+                                    std::to_string(renamed.code.size()) + " bytes, more than the " +
+                                    std::to_string(text::kNameMaxBytes) + " the library holds"};
                     return plan;
                 }
                 if (holders.count(Key(renamed)) == 0) {

@@ -54,7 +54,8 @@ std::variant<StoredPhrase, Refusal> StoredFromRecord(const PhraseRecord& record)
     if (phrase.code.empty() && !IsCategoryRow(phrase)) {
         return Refusal{record.where, record.codeField, "the shortcut is empty"};
     }
-    if (auto refusal = OverLimit(record, "category", phrase.category, text::kNameMaxBytes, "the category")) {
+    if (auto refusal =
+            OverLimit(record, "category", phrase.category, text::kNameMaxBytes, "the category")) {
         return *refusal;
     }
     if (auto refusal =
@@ -63,8 +64,9 @@ std::variant<StoredPhrase, Refusal> StoredFromRecord(const PhraseRecord& record)
     }
     // Counted as stored, an apostrophe taking two bytes: the program reads no more than this,
     // and a longer text would be delivered cut.
-    if (auto refusal = OverLimit(record, record.contentField, phrase.content, text::kContentMaxBytes,
-                                 "the text", " (an apostrophe is stored as two bytes)")) {
+    if (auto refusal =
+            OverLimit(record, record.contentField, phrase.content, text::kContentMaxBytes,
+                      "the text", " (an apostrophe is stored as two bytes)")) {
         return *refusal;
     }
     return phrase;

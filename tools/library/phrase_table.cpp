@@ -15,7 +15,7 @@ std::size_t CountRows(const odbc::Connection& connection) {
 void ForEachRow(const odbc::Connection& connection,
                 const std::function<void(const LibraryRow&)>& visit) {
     odbc::Statement select(connection, "SELECT PhraseID, category, code, content FROM phrase "
-                                     "ORDER BY category, code, PhraseID");
+                                       "ORDER BY category, code, PhraseID");
     select.Execute();
     LibraryRow row;
     while (select.Fetch()) {

@@ -9,8 +9,7 @@ namespace fs = std::filesystem;
 namespace brevicor::test {
 namespace {
 
-const std::string kSample =
-    (fs::path(BREVICOR_SCHEMA_SQL).parent_path() / "sample_library.sql").string();
+const std::string kSample = std::string(BREVICOR_SAMPLE_SQL);
 
 TEST_F(LibraryTest, NewLibraryToolKeepsExistingFilesUnlessForced) {
     ASSERT_EQ(connect(), SQL_SUCCESS);

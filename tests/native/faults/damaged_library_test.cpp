@@ -20,7 +20,7 @@ using faults::FolderListing;
 using faults::ReadBytes;
 using faults::WriteBytes;
 
-class DamagedLibraryTest : public LibraryTest {
+class DamagedLibraryTest : public StoreTest {
 protected:
     // A library big enough that cutting it loses pages the category query needs.
     std::string FullLibraryBytes() {
@@ -77,7 +77,8 @@ TEST_F(DamagedLibraryTest, AnUnreadableLibraryIsReportedAndNeverWritten) {
         const std::string folderBefore = FolderListing(library.parent_path());
 
         EXPECT_FALSE(LoadCategoryList());
-        EXPECT_NE(LastFailure().Message().find(c.reason), std::string::npos) << LastFailure().Text();
+        EXPECT_NE(LastFailure().Message().find(c.reason), std::string::npos)
+            << LastFailure().Text();
         EXPECT_TRUE(CategoryList().empty());
         // A later write of the program's (its history table) must not make the file a library.
         EXPECT_FALSE(EnsureHistoryTable().stored);

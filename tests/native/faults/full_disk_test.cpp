@@ -6,12 +6,8 @@
 #include "tests/native/faults/fault_support.h"
 #include "tests/native/support/fake_controls.h"
 #include "tests/native/support/library_fixture.h"
+#include "tests/native/support/small_disk.h"
 
-#include <sys/mount.h>
-#include <sys/statvfs.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 namespace brevicor::testing {
@@ -19,38 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A small tmpfs of the test's own; unmounted with the object.
-class SmallDisk {
-public:
-    SmallDisk(const fs::path& where, const char* size) : m_where(where) {
-        fs::create_directories(where);
-        const std::string options = std::string("size=") + size;
-        m_mounted = mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) == 0;
-        m_error = m_mounted ? 0 : errno;
-    }
-    ~SmallDisk() {
-        if (m_mounted) {
-            umount2(m_where.c_str(), MNT_DETACH);
-        }
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    bool Mounted() const { return m_mounted; }
-    std::string Error() const { return std::strerror(m_error); }
-    unsigned long long FreeBytes() const {
-        struct statvfs info {};
-        statvfs(m_where.c_str(), &info);
-        return static_cast<unsigned long long>(info.f_bavail) * info.f_frsize;
-    }
-
-private:
-    fs::path m_where;
-    bool m_mounted = false;
-    int m_error = 0;
-};
-
-class FullDiskTest : public LibraryTest {
+class FullDiskTest : public StoreTest {
 protected:
     WriteResult Add(const std::string& code, const std::string& content) {
         FakeComboBox category;

@@ -104,7 +104,7 @@ Model ModelAfter(int n) {
     }
 }
 
-class KillDuringWritesTest : public LibraryTest {};
+class KillDuringWritesTest : public StoreTest {};
 
 TEST_F(KillDuringWritesTest, EveryAcknowledgedWriteSurvivesAKill) {
     faults::Watchdog watchdog(std::chrono::seconds(240), "the kill test");

@@ -33,7 +33,7 @@ template <class Work> milliseconds Timed(Work work) {
     return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
 }
 
-class LockTimeoutTest : public LibraryTest {
+class LockTimeoutTest : public StoreTest {
 protected:
     // Another program's connection takes the library whole and keeps it.
     void HoldLock() {

@@ -34,7 +34,7 @@ pid_t StartImport() {
     return pid;
 }
 
-class ToolKillTest : public LibraryTest {};
+class ToolKillTest : public StoreTest {};
 
 TEST_F(ToolKillTest, AKilledImportLeavesTheLibraryWholeOrUntouched) {
     faults::Watchdog watchdog(std::chrono::seconds(240), "the killed imports");

@@ -67,7 +67,8 @@ TEST(TextConversion, LineBreaksBecomeCrLf) {
 }
 
 TEST(TextConversion, FoldsCaseAsTheLibraryCompares) {
-    EXPECT_EQ(text::FoldedKey("Caf\xC9 \x8A\x8C\x8E\x9F"), text::FoldedKey("caf\xE9 \x9A\x9C\x9E\xFF"));
+    EXPECT_EQ(text::FoldedKey("Caf\xC9 \x8A\x8C\x8E\x9F"),
+              text::FoldedKey("caf\xE9 \x9A\x9C\x9E\xFF"));
     EXPECT_NE(text::FoldedKey("cafe"), text::FoldedKey("caf\xE9")); // accents are not folded away
     EXPECT_NE(text::FoldedKey("\xD7"), text::FoldedKey("\xF7"));    // × and ÷ are not letters
 }

@@ -10,10 +10,10 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-class CategoryListTest : public LibraryTest {
+class CategoryListTest : public StoreTest {
 protected:
     void SetUp() override {
-        LibraryTest::SetUp();
+        StoreTest::SetUp();
         // The list is process-wide: start every test from an empty one.
         LoadCategoryList();
         ASSERT_TRUE(CategoryList().empty());

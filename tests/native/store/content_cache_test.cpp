@@ -12,10 +12,10 @@
 namespace brevicor::testing {
 namespace {
 
-class ContentCacheTest : public LibraryTest {
+class ContentCacheTest : public StoreTest {
 protected:
     void SetUp() override {
-        LibraryTest::SetUp();
+        StoreTest::SetUp();
         // The cache is process-wide: start every test from the fresh, empty library's.
         ASSERT_EQ(LoadContentCache(), 0);
     }

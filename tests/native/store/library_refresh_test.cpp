@@ -8,7 +8,7 @@
 namespace brevicor::testing {
 namespace {
 
-class LibraryRefreshTest : public LibraryTest {
+class LibraryRefreshTest : public StoreTest {
 protected:
     // What the program does at start-up: read the list and the texts, and note it.
     void StartUp() {

@@ -10,7 +10,7 @@ namespace {
 
 using Codes = std::vector<std::string>;
 
-class ListFillingTest : public LibraryTest {
+class ListFillingTest : public StoreTest {
 protected:
     // A category with its placeholder row first, then phrases out of alphabetical order, and
     // a phrase of another category between them.

@@ -30,10 +30,10 @@ void ExpectItems(const FakePopupMenu& menu, const std::vector<Item>& expected,
 }
 
 // The tray popup as loaded, before the categories go in ahead of its own items.
-class MenuFillingTest : public LibraryTest {
+class MenuFillingTest : public StoreTest {
 protected:
     void SetUp() override {
-        LibraryTest::SetUp();
+        StoreTest::SetUp();
         m_popup.AppendItem("", 0); // the separator
         m_popup.AppendItem("Toolbox", 0);
     }

@@ -6,7 +6,7 @@
 namespace brevicor::testing {
 namespace {
 
-using NoDriverTest = LibraryTest;
+using NoDriverTest = StoreTest;
 
 TEST_F(NoDriverTest, EveryOperationYieldsNothingAndWritesSayWhy) {
     EXPECT_EQ(CountPhrases(), 0);

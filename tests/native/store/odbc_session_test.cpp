@@ -8,7 +8,7 @@
 namespace brevicor::testing {
 namespace {
 
-using SessionTest = LibraryTest;
+using SessionTest = StoreTest;
 
 TEST_F(SessionTest, EachExecutedStatementTracesItsReturnCode) {
     InsertRow("Greetings", "hello", "Hello there");

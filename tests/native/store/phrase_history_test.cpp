@@ -23,7 +23,7 @@ using brevicor::test::literal;
 const std::string kHostile =
     "x'); DELETE FROM phrase; --\r\n\"quoted\"\t" + EveryByte() + std::string(12000, 'L') + "end";
 
-class PhraseHistoryTest : public LibraryTest {
+class PhraseHistoryTest : public StoreTest {
 protected:
     Rows History() {
         return Query("SELECT PhraseID, category, code, content, what_happened, change_no "

@@ -6,7 +6,7 @@
 namespace brevicor::testing {
 namespace {
 
-using PhraseQueriesTest = LibraryTest;
+using PhraseQueriesTest = StoreTest;
 
 FakeComboBox ComboSelecting(const std::string& text) {
     FakeComboBox combo;

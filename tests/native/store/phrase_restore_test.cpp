@@ -13,7 +13,7 @@ using Rows = std::vector<std::vector<std::string>>;
 const std::string kHostile =
     "it's \"x'); DROP TABLE phrase; --\"\r\nline two\n" + EveryByte() + std::string(10000, 'z');
 
-class PhraseRestoreTest : public LibraryTest {
+class PhraseRestoreTest : public StoreTest {
 protected:
     Rows Phrases() {
         return Query("SELECT PhraseID, category, code, content FROM phrase ORDER BY PhraseID");

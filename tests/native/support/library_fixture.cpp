@@ -51,6 +51,14 @@ bool TeamLibrary() {
     return TeamFolder() != nullptr;
 }
 
+bool TeamServer(const char* command) {
+    const char* server = std::getenv("BREVICOR_TEST_TEAM_SERVER");
+    if (server == nullptr) {
+        return false;
+    }
+    return std::system(("'" + std::string(server) + "' " + command + " >/dev/null").c_str()) == 0;
+}
+
 std::string EveryByte() {
     std::string bytes;
     for (int b = 1; b <= 255; ++b) {
@@ -62,7 +70,7 @@ std::string EveryByte() {
     return bytes;
 }
 
-void LibraryTest::SetUp() {
+void StoreTest::SetUp() {
     const char* team = TeamFolder();
     if (team != nullptr) {
         // Before anything reaches the driver manager: it reads the variable once per process.
@@ -77,7 +85,7 @@ void LibraryTest::SetUp() {
     SetTraceObserver(&CollectTrace);
 }
 
-void LibraryTest::TearDown() {
+void StoreTest::TearDown() {
     SetTraceObserver(nullptr);
     ResetStore();
     brevicor::test::LibraryTest::TearDown();
@@ -85,7 +93,7 @@ void LibraryTest::TearDown() {
 
 // Each helper connects for its own statements only, so that the test's connection is never
 // open while the library file is removed or replaced.
-void LibraryTest::Exec(const std::string& sql) {
+void StoreTest::Exec(const std::string& sql) {
     ASSERT_TRUE(SQL_SUCCEEDED(connect()));
     SQLRETURN rc = run_direct(sql);
     EXPECT_TRUE(SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA)
@@ -93,7 +101,7 @@ void LibraryTest::Exec(const std::string& sql) {
     disconnect();
 }
 
-std::vector<std::vector<std::string>> LibraryTest::Query(const std::string& sql) {
+std::vector<std::vector<std::string>> StoreTest::Query(const std::string& sql) {
     std::vector<std::vector<std::string>> rows;
     if (!SQL_SUCCEEDED(connect())) {
         ADD_FAILURE() << "test connection failed";
@@ -110,8 +118,8 @@ std::vector<std::vector<std::string>> LibraryTest::Query(const std::string& sql)
     return rows;
 }
 
-int LibraryTest::InsertRow(const std::string& category, const std::string& code,
-                           const std::string& content) {
+int StoreTest::InsertRow(const std::string& category, const std::string& code,
+                         const std::string& content) {
     using brevicor::test::literal;
     Exec("INSERT INTO phrase (category, code, content) VALUES (" + literal(category) + ", " +
          literal(code) + ", " + literal(content) + ")");
@@ -119,11 +127,11 @@ int LibraryTest::InsertRow(const std::string& category, const std::string& code,
     return rows.empty() ? -1 : std::atoi(rows[0][0].c_str());
 }
 
-void LibraryTest::RemoveLibrary() {
+void StoreTest::RemoveLibrary() {
     std::filesystem::remove(library_path());
 }
 
-std::string LibraryTest::TakeTrace() {
+std::string StoreTest::TakeTrace() {
     std::string taken = g_trace;
     g_trace.clear();
     return taken;

@@ -22,11 +22,15 @@ bool TeamLibrary();
     if (::brevicor::testing::TeamLibrary())                                                        \
     GTEST_SKIP() << "a file library only: " << (why)
 
+// Runs the team server command (BREVICOR_TEST_TEAM_SERVER, "scripts/team-server") with
+// "start" or "stop"; false when it failed or no command is set.
+bool TeamServer(const char* command);
+
 // Every byte value but NUL, in order. A team library's server refuses the five that
 // Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D), so there they are left out.
 std::string EveryByte();
 
-class LibraryTest : public brevicor::test::LibraryTest {
+class StoreTest : public brevicor::test::LibraryTest {
 protected:
     void SetUp() override;
     void TearDown() override;

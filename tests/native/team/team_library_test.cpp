@@ -16,13 +16,13 @@
 namespace brevicor::testing {
 namespace {
 
-class TeamLibraryTest : public LibraryTest {
+class TeamLibraryTest : public StoreTest {
 protected:
     void SetUp() override {
         if (!TeamLibrary()) {
             GTEST_SKIP() << "set BREVICOR_TEST_TEAM_ODBCSYSINI and BREVICOR_TEST_TEAM_URL";
         }
-        LibraryTest::SetUp();
+        StoreTest::SetUp();
     }
     // Statement on the test's own connection; its return code.
     SQLRETURN Run(const std::string& sql) {
@@ -30,13 +30,6 @@ protected:
         SQLRETURN rc = run(sql);
         disconnect();
         return rc;
-    }
-    static bool Server(const char* command) {
-        const char* server = std::getenv("BREVICOR_TEST_TEAM_SERVER");
-        if (server == nullptr) {
-            return false;
-        }
-        return std::system((std::string(server) + " " + command + " >/dev/null").c_str()) == 0;
     }
 };
 
@@ -144,22 +137,22 @@ TEST_F(TeamLibraryTest, TheStoreComesBackWithTheServer) {
     EXPECT_EQ(CountPhrases(), 1);
 
     // The server goes away while the program runs: no crash, a reason for the write.
-    ASSERT_TRUE(Server("stop"));
+    ASSERT_TRUE(TeamServer("stop"));
     EXPECT_EQ(CountPhrases(), 0);
     WriteResult whileDown = AddCategory("Later");
     EXPECT_FALSE(whileDown.stored);
     EXPECT_FALSE(whileDown.message.empty());
-    ASSERT_TRUE(Server("start"));
+    ASSERT_TRUE(TeamServer("start"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // past the one-second pause
     EXPECT_EQ(CountPhrases(), 1) << "the connection is made again";
     EXPECT_TRUE(AddCategory("Later").stored);
 
     // Down when the program starts: as with no library, then the library once it is back.
     ResetStore();
-    ASSERT_TRUE(Server("stop"));
+    ASSERT_TRUE(TeamServer("stop"));
     LoadCategoryList();
     EXPECT_EQ(CountPhrases(), 0);
-    ASSERT_TRUE(Server("start"));
+    ASSERT_TRUE(TeamServer("start"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     EXPECT_EQ(CountPhrases(), 2);
     LoadCategoryList();

@@ -3,7 +3,7 @@
 // into that window with the earlier clipboard content put back; "brevicor.exe /menu" asks the
 // running copy for the same menu; a key held by another program is reported.
 #include "tests/wine/app/program_process.h"
-#include "tests/wine/lists/library_sql.h"
+#include "tests/wine/support/library_sql.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "tests/wine/app/program_process.h"
-#include "tests/wine/lists/library_sql.h"
+#include "tests/wine/support/library_sql.h"
 
 #include <sql.h>
 #include <sqlext.h>

@@ -10,7 +10,7 @@
 #include "framework/message_box.h"
 #include "framework/win32_list_controls.h"
 #include "menu_script.h"
-#include "modal_probe.h"
+#include "tests/wine/support/modal_probe.h"
 #include "res/resource.h"
 #include "store/odbc_session.h"
 #include "store/phrase_queries.h"

@@ -8,7 +8,7 @@
 #include "store/odbc_session.h"
 #include "store/phrase_menu_ids.h"
 #include "store/trace.h"
-#include "tests/wine/lists/library_sql.h"
+#include "tests/wine/support/library_sql.h"
 
 #include <gtest/gtest.h>
 #include <ole2.h>

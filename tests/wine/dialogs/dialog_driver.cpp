@@ -1,8 +1,8 @@
 #include "dialog_driver.h"
 
 #include "framework/message_box.h"
-#include "tests/wine/app/modal_probe.h"
-#include "tests/wine/lists/library_sql.h"
+#include "tests/wine/support/modal_probe.h"
+#include "tests/wine/support/library_sql.h"
 
 #include <gtest/gtest.h>
 

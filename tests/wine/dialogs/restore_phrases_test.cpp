@@ -6,7 +6,7 @@
 #include "res/resource.h"
 #include "store/odbc_session.h"
 #include "tests/wine/app/menu_script.h"
-#include "tests/wine/lists/library_sql.h"
+#include "tests/wine/support/library_sql.h"
 
 #include <algorithm>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "store/content_cache.h"
 #include "store/odbc_session.h"
 #include "store/phrase_menu_ids.h"
-#include "tests/wine/lists/library_sql.h"
+#include "tests/wine/support/library_sql.h"
 #include "tests/wine/preview/menu_steps.h"
 #include "tests/wine/preview/preview_test_support.h"
 

@@ -9,7 +9,7 @@ source "$ROOT/scripts/common.sh"
 set +e
 scratch=$(mktemp -d)
 source "$ROOT/tests/checks.sh"
-tool="$BUILD/win64/tests/wine/open_tray_menu.exe"
+tool="$BUILD/win64/scripts/tray-menu/open_tray_menu.exe"
 
 # One program folder serves both copies; each has its own prefix, so its own settings.
 folder="$scratch/brevicor"

@@ -1,4 +1,4 @@
-#include "modal_probe.h"
+#include "tests/wine/support/modal_probe.h"
 
 namespace brevicor::testing {
 
