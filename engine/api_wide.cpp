@@ -53,7 +53,8 @@ std::u16string from_utf8_or_1252(std::string_view text) {
         if (c) {
             text::AppendUtf16(out, *c);
         } else {
-            text::AppendUtf16(out, text::Windows1252ToUnicode(static_cast<unsigned char>(text[at])));
+            text::AppendUtf16(out,
+                              text::Windows1252ToUnicode(static_cast<unsigned char>(text[at])));
             ++at;
         }
     }

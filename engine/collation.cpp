@@ -27,7 +27,8 @@ bool like_match(std::string_view text, std::string_view pattern, int escape) {
     std::size_t star_p = std::string_view::npos;
     std::size_t star_t = 0;
     const auto same = [](char a, char b) {
-        return text::FoldCase1252(static_cast<unsigned char>(a)) == text::FoldCase1252(static_cast<unsigned char>(b));
+        return text::FoldCase1252(static_cast<unsigned char>(a)) ==
+               text::FoldCase1252(static_cast<unsigned char>(b));
     };
     const auto is_escape = [escape](char c) {
         return escape >= 0 && static_cast<unsigned char>(c) == escape;
