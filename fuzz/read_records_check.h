@@ -18,7 +18,7 @@ inline void CheckTextConversion(const std::string& utf8) {
     if (narrowed.problem.empty() && text::Utf8FromWindows1252(narrowed.bytes) != utf8) {
         __builtin_trap(); // a character the library can hold came back different
     }
-    (void)library::CrLfLineBreaks(utf8);
+    (void)text::CrLfLineBreaks(utf8);
     (void)text::FoldedKey(narrowed.bytes);
 }
 

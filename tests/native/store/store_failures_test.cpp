@@ -74,7 +74,7 @@ struct Failure {
     std::function<WriteResult(StoreFailuresTest&)> write;
     bool needsRoot; // to mount a disk of its own
     std::function<bool(const std::string&)> expectedState;
-    const char* reason; // in the message; empty: any reason the server gives
+    const char* reason; // in the message
 };
 
 void PrintTo(const Failure& failure, std::ostream* out) {
@@ -121,8 +121,10 @@ const Failure kFailures[] = {
          return result;
      },
      false,
-     // A lost connection (class 08) or the server's own "shutting down" (57P01).
-     [](const std::string& s) { return s.rfind("08", 0) == 0 || s == "57P01"; }, ""},
+     // psqlODBC reports the server's "terminating connection" as HY000; a lost connection
+     // may also come as class 08 or as the server's own 57P01.
+     [](const std::string& s) { return s == "HY000" || s.rfind("08", 0) == 0 || s == "57P01"; },
+     "connection"},
 };
 
 TEST_P(StoreFailuresTest, TheUserReadsTheFailedWritesOwnStateAndReason) {
