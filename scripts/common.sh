@@ -147,6 +147,17 @@ start_window_manager() {
     say "openbox did not start; going on without a window manager"
 }
 
+# Inside a virtual display: ctest on a Windows build dir, with one persistent Wine server for the
+# whole run, so that test programs start in a fraction of the time. Wine starts its own
+# services with the first program and keeps them as long as the server lives; started here,
+# away from ctest, they cannot hold a test's output open.
+wine_ctest() { # build-dir
+    trap "wineserver -k 2>/dev/null || true" EXIT
+    wineserver -p
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+    ctest --test-dir "$1" --output-on-failure
+}
+
 # Inside a virtual display: starts Brevicor from dist/$RUN_ARCH (its own folder: win64 unless
 # the caller chose the 32-bit release, win32, in the same 64-bit prefix), opens its tray
 # menu as a click on the icon does, shows the second category's phrases and takes a picture
