@@ -9,12 +9,17 @@ namespace brevicor {
 
 namespace {
 
+// Whether the library's driver, or what it needs, could not be loaded: the driver manager's
+// own complaints (no driver registered, or its library missing) carry its name, and a driver
+// that could not load what it needs says IM003; everything else comes from a driver that runs.
+bool DriverCannotBeLoaded(const LibraryFacts& facts) {
+    return facts.driverState.rfind("IM", 0) == 0 ||
+           facts.driverMessage.find("Driver Manager]") != std::string::npos;
+}
+
 // The reason and the advice for a library that could not be read.
 std::string UnreadAdvice(const LibraryFacts& facts) {
-    // The driver manager's own complaints (no driver registered, or its library missing)
-    // carry its name; everything else comes from the driver, which was found.
-    if (facts.driverState.rfind("IM", 0) == 0 ||
-        facts.driverMessage.find("Driver Manager]") != std::string::npos) {
+    if (DriverCannotBeLoaded(facts)) {
         return "The phrase library driver is not installed or cannot be loaded. Install "
                "Brevicor again, then start Brevicor again.";
     }
@@ -59,12 +64,17 @@ std::optional<std::string> LibraryProblemText(const std::string& fullPath,
             return std::nullopt; // the file beside the program is not the library then
         }
         std::string reason = DriverReason(facts, "The server could not be reached.");
+        std::string advice =
+            DriverCannotBeLoaded(facts)
+                ? "The team library's driver cannot be loaded on this computer. Install the "
+                  "PostgreSQL ODBC driver (the odbc-postgresql package) and set up the team "
+                  "library again (scripts/install --team), then start Brevicor again."
+                : "Check that the server runs and that this computer can reach it, and, if the "
+                  "server asks for a password, that your password file holds it. Brevicor "
+                  "connects again by itself once the server is back.";
         return "Brevicor could not reach its team library on the server " + facts.server +
-               ".\n\nReason: " + reason +
-               "\n\nCheck that the server runs and that this computer can reach it, and, if the "
-               "server asks for a password, that your password file holds it. Brevicor "
-               "connects again by itself once the server is back.\n\nUntil then the tray menu "
-               "holds no phrases and nothing can be saved.";
+               ".\n\nReason: " + reason + "\n\n" + advice +
+               "\n\nUntil then the tray menu holds no phrases and nothing can be saved.";
     }
     std::string reason;
     std::string advice;

@@ -4,12 +4,11 @@
 // The program's connection string is fixed ("DBQ=...;DRIVER={...}") and names no server. The
 // PostgreSQL driver reads a data source's settings only for a DSN, never for a driver section,
 // so a DSN-less connection would go to the default local socket. This library adds the settings
-// of the driver's own odbcinst.ini section to the string, and is otherwise that driver: it links
-// against it, and the driver manager, which looks every other entry point up in this library,
-// finds them in it (dlsym searches a library's dependencies too).
+// of the driver's own odbcinst.ini section to the string, and is otherwise that driver: every
+// other entry point passes the call on to it (entry_points.cpp).
 #include "connection_string.hpp"
+#include "postgres_driver.h"
 
-#include <dlfcn.h>
 #include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -72,32 +71,15 @@ std::string WithTeamSettings(const std::string& connection) {
     return result;
 }
 
-using DriverConnectFn = SQLRETURN (*)(SQLHDBC, SQLHWND, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
-                                      SQLSMALLINT, SQLSMALLINT*, SQLUSMALLINT);
-
-// The PostgreSQL driver's own SQLDriverConnect: looked up from its handle, since by name this
-// library's definition would be found first.
-DriverConnectFn RealDriverConnect() {
-    static DriverConnectFn real = [] {
-        void* driver = dlopen(BREVICOR_PG_DRIVER, RTLD_NOW | RTLD_NOLOAD);
-        if (driver == nullptr) {
-            driver = dlopen(BREVICOR_PG_DRIVER, RTLD_NOW);
-        }
-        return driver == nullptr
-                   ? nullptr
-                   : reinterpret_cast<DriverConnectFn>(dlsym(driver, "SQLDriverConnect"));
-    }();
-    return real;
-}
-
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) SQLRETURN SQL_API SQLDriverConnect(
     SQLHDBC connection, SQLHWND window, SQLCHAR* in, SQLSMALLINT inLength, SQLCHAR* out,
     SQLSMALLINT outMax, SQLSMALLINT* outLength, SQLUSMALLINT completion) {
-    DriverConnectFn real = RealDriverConnect();
+    static const auto real =
+        brevicor::team::PostgresDriver::Get().Find<decltype(&SQLDriverConnect)>("SQLDriverConnect");
     if (real == nullptr) {
-        return SQL_ERROR;
+        return SQL_ERROR; // psqlODBC could not be loaded: SQLGetDiagRec says why
     }
     // The program passes its string with a fixed length and NULs after the text.
     std::string full = WithTeamSettings(brevicor::engine::text_argument(in, inLength));

@@ -6,10 +6,16 @@
 #include "store/phrase_queries.h"
 #include "tests/native/support/library_fixture.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -157,6 +163,55 @@ TEST_F(TeamLibraryTest, TheStoreComesBackWithTheServer) {
     EXPECT_EQ(CountPhrases(), 2);
     LoadCategoryList();
     EXPECT_EQ(CategoryList(), (std::vector<std::string>{"Kept", "Later"}));
+}
+
+// What a computer may lack: psqlODBC itself, or a library it needs. Each is hidden in a mount
+// namespace of the process's own: an empty folder over psqlODBC's, an empty file over the
+// library.
+struct Missing {
+    const char* what;
+    bool (*hide)();
+    const char* shown; // a pattern for the message the user reads
+};
+
+const Missing kMissing[] = {
+    {"psqlODBC is not installed",
+     [] {
+         const std::string folder = std::filesystem::path(BREVICOR_PG_DRIVER).parent_path();
+         return mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
+     },
+     "could not be loaded: [^\n]*psqlodbca\\.so: cannot open shared object file"},
+    {"a library psqlODBC needs is unusable",
+     [] { return mount("/dev/null", BREVICOR_LIBPQ, nullptr, MS_BIND, nullptr) == 0; },
+     "could not be loaded: [^\n]*libpq\\.so\\.5"},
+};
+
+// A write in a process that has never loaded the team driver, with `missing` hidden: prints
+// what the user reads and ends the process.
+[[noreturn]] void WriteWithout(const Missing& missing) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 || !missing.hide()) {
+        std::fprintf(stderr, "could not hide it: %s\n", std::strerror(errno));
+        std::_Exit(2);
+    }
+    const WriteResult refused = AddCategory("Unreachable");
+    std::fprintf(stderr, "%s\n", WriteFailureText("The category was not added.", refused).c_str());
+    std::_Exit(refused.stored ? 1 : 0);
+}
+
+TEST_F(TeamLibraryTest, WithoutPsqlOdbcTheUserReadsWhatIsMissing) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "hiding a system file in a mount namespace needs root, as in CI";
+    }
+    // Each case in a process of its own, started afresh: once loaded, psqlODBC stays loaded.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Missing& missing : kMissing) {
+        EXPECT_EXIT(WriteWithout(missing), ::testing::ExitedWithCode(0),
+                    std::string("^The category was not added\\.\n\n"
+                                "\\[Brevicor\\]\\[Team library driver\\] [^\n]*") +
+                        missing.shown + "[^\n]*\n\n\\(SQLSTATE IM003\\)\n$")
+            << missing.what;
+    }
 }
 
 } // namespace

@@ -75,5 +75,21 @@ check "and names the server" grep -q "127.0.0.1" <<<"$message"
 sleep 1.2 # the copy asks again at most once a second
 check "once the server is back, the copy has its library" test "$(first_phrase a)" = "Added by copy b"
 
+# A copy on a computer without the PostgreSQL ODBC driver (hidden here in a mount namespace
+# of the copy's own, which needs root) names what is missing and what to install.
+pg_driver=$(find /usr/lib -name psqlodbca.so -print -quit)
+if [ "$(id -u)" -eq 0 ] && [ -n "$pg_driver" ]; then
+    WINEPREFIX="$BUILD/team-prefix-a" wineserver -k 2>/dev/null
+    (cd "$folder" && in_copy a exec unshare -m --propagation private sh -c \
+        'mount -t tmpfs none "$0" && exec wine ./brevicor.exe' "$(dirname "$pg_driver")") \
+        >/dev/null 2>&1 &
+    message=$(in_copy a wine "$tool" message 2>/dev/null | tr -d '\r')
+    check "a copy without the PostgreSQL driver names what is missing" \
+        grep -q "could not be loaded: $pg_driver: cannot open shared object file" <<<"$message"
+    check "and says what to install" grep -q "odbc-postgresql" <<<"$message"
+else
+    echo "skipped: a copy without the PostgreSQL driver (hiding it needs root)"
+fi
+
 echo "two copies: $passes passed, $failures failed"
 [ $failures -eq 0 ]
