@@ -4,18 +4,6 @@
 
 namespace brevicor {
 
-std::string QuoteLiteral(std::string_view value) {
-    std::string quoted;
-    quoted.reserve(value.size());
-    for (char c : value) {
-        quoted += c;
-        if (c == '\'') {
-            quoted += '\'';
-        }
-    }
-    return quoted;
-}
-
 int ParseDecimal(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {

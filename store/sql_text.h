@@ -1,14 +1,15 @@
 #pragma once
 
+#include "store/text/sql_literal.h"
+
 #include <string>
 #include <string_view>
 
 // Small text rules the phrase store applies to values and results.
 namespace brevicor {
 
-// Doubles every single quote, so that a value placed between quotes in a statement can neither
-// end its literal nor change the statement.
-std::string QuoteLiteral(std::string_view value);
+// Every value goes into a statement through the text module's one quoting rule.
+using text::QuoteLiteral;
 
 // Leading blanks, one optional sign, then digits up to the first non-digit; no digits gives 0.
 // Values beyond the 32-bit range are clamped instead of overflowing.

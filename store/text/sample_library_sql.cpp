@@ -4,6 +4,7 @@
 //
 //   sample-library-sql OUT.sql
 #include "store/text/library_facts.h"
+#include "store/text/sql_literal.h"
 
 #include <cstdio>
 #include <fstream>
@@ -21,14 +22,7 @@ std::string Literal(const char* value) {
         plain = plain && c >= 0x20 && c < 0x7F;
     }
     if (plain) {
-        std::string quoted = "'";
-        for (char c : text) {
-            quoted += c;
-            if (c == '\'') {
-                quoted += '\'';
-            }
-        }
-        return quoted + "'";
+        return brevicor::text::SqlLiteral(text);
     }
     std::string hex = "CAST(X'";
     for (unsigned char c : text) {

@@ -9,17 +9,6 @@ namespace fs = std::filesystem;
 
 namespace brevicor::test {
 
-std::string literal(const std::string& bytes) {
-    std::string out = "'";
-    for (char c : bytes) {
-        out += c;
-        if (c == '\'') {
-            out += '\'';
-        }
-    }
-    return out + "'";
-}
-
 int make_library(const fs::path& out, const std::vector<std::string>& extra) {
     const pid_t pid = fork();
     if (pid == 0) {

@@ -4,6 +4,7 @@
 
 #include "store/odbc/handle.h"
 #include "store/text/library_facts.h"
+#include "store/text/sql_literal.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,10 @@ inline std::vector<DiagRecord> diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
     return odbc::ReadDiagnostic(type, handle).Records();
 }
 
-// SQL string literal the way the program writes one: quotes doubled.
-std::string literal(const std::string& bytes);
+// SQL string literal the way the program writes one, in the engine tests' spelling.
+inline std::string literal(const std::string& bytes) {
+    return text::SqlLiteral(bytes);
+}
 
 using Cell = std::optional<std::string>;
 using Rows = std::vector<std::vector<Cell>>;

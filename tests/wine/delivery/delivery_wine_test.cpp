@@ -7,6 +7,7 @@
 #include "store/category_list.h"
 #include "store/odbc_session.h"
 #include "store/phrase_menu_ids.h"
+#include "store/text/sql_literal.h"
 #include "store/trace.h"
 #include "tests/wine/support/library_sql.h"
 
@@ -126,8 +127,8 @@ std::vector<UINT> ClipboardFormats() {
 
 void InsertPhrase(int phraseId, const std::string& code, const std::string& content) {
     ExecLibrarySql("INSERT INTO phrase (PhraseID, category, code, content) VALUES (" +
-                   std::to_string(phraseId) + ", 'Mail', " + SqlText(code) + ", " +
-                   SqlText(content) + ")");
+                   std::to_string(phraseId) + ", 'Mail', " + text::SqlLiteral(code) + ", " +
+                   text::SqlLiteral(content) + ")");
 }
 
 class DeliveryWineTest : public ::testing::Test {

@@ -1,8 +1,9 @@
 #include "dialog_driver.h"
 
 #include "framework/message_box.h"
-#include "tests/wine/support/modal_probe.h"
+#include "store/text/sql_literal.h"
 #include "tests/wine/support/library_sql.h"
+#include "tests/wine/support/modal_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -230,8 +231,8 @@ std::vector<Row> LibraryRows() {
 void InsertRows(const std::vector<Row>& rows) {
     for (const Row& row : rows) {
         ExecLibrarySql("INSERT INTO phrase (category, code, content) VALUES (" +
-                       SqlText(row.category) + ", " + SqlText(row.code) + ", " +
-                       SqlText(row.content) + ")");
+                       text::SqlLiteral(row.category) + ", " + text::SqlLiteral(row.code) + ", " +
+                       text::SqlLiteral(row.content) + ")");
     }
 }
 

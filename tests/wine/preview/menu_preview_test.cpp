@@ -4,6 +4,7 @@
 #include "store/content_cache.h"
 #include "store/odbc_session.h"
 #include "store/phrase_menu_ids.h"
+#include "store/text/sql_literal.h"
 #include "tests/wine/support/library_sql.h"
 #include "tests/wine/preview/menu_steps.h"
 #include "tests/wine/preview/preview_test_support.h"
@@ -51,9 +52,10 @@ protected:
         ExecLibrarySql("INSERT INTO phrase (PhraseID, category, code, content) VALUES "
                        "(1, 'Letters', 'ten', 'one two three four five six seven eight nine ten'), "
                        "(2, 'Letters', 'break', " +
-                       SqlText("line one\r\nline two") + "), (3, 'Letters', 'accented', " +
-                       SqlText(kAccentedStored) + "), (4, 'Other', 'other', 'another phrase'), " +
-                       "(5, 'Other', 'summer', " + SqlText(kMarkedCutStored) + "), " +
+                       text::SqlLiteral("line one\r\nline two") + "), (3, 'Letters', 'accented', " +
+                       text::SqlLiteral(kAccentedStored) +
+                       "), (4, 'Other', 'other', 'another phrase'), " + "(5, 'Other', 'summer', " +
+                       text::SqlLiteral(kMarkedCutStored) + "), " +
                        "(5001, 'Numbers', 'far', 'far along the library'), " +
                        "(12345, 'Numbers', 'further', 'further on still')");
         ASSERT_GE(LoadContentCache(), 7);

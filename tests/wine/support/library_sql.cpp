@@ -16,15 +16,4 @@ void ExecLibrarySql(const std::string& sql) {
     }
 }
 
-std::string SqlText(const std::string& value) {
-    std::string quoted = "'";
-    for (char c : value) {
-        quoted += c;
-        if (c == '\'') {
-            quoted += '\'';
-        }
-    }
-    return quoted + "'";
-}
-
 } // namespace brevicor::testing

@@ -9,7 +9,4 @@ namespace brevicor::testing {
 // Runs one statement on database/phrases.mdb; fails the current test when it does not run.
 void ExecLibrarySql(const std::string& sql);
 
-// A text value between single quotes, its own quotes doubled.
-std::string SqlText(const std::string& value);
-
 } // namespace brevicor::testing
