@@ -135,9 +135,10 @@ TEST_F(LibraryToolTest, HostileCsvIsStoredAsAddPhraseStoresIt) {
     }
 }
 
-class RoundTripTest : public LibraryToolTest, public ::testing::WithParamInterface<const char*> {};
+class ExportImportTest : public LibraryToolTest,
+                         public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(RoundTripTest, ExportThenImportIntoAnEmptyLibraryDeliversTheSameTexts) {
+TEST_P(ExportImportTest, ExportThenImportIntoAnEmptyLibraryDeliversTheSameTexts) {
     InsertHostileRows();
     const std::string file = std::string("library.") + GetParam();
     const ToolRun exported = RunTool({"export", "-o", file});
@@ -174,7 +175,7 @@ TEST_P(RoundTripTest, ExportThenImportIntoAnEmptyLibraryDeliversTheSameTexts) {
     EXPECT_EQ(ReadBytes(work_ / ("again." + std::string(GetParam()))), ReadBytes(work_ / file));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, RoundTripTest, ::testing::Values("csv", "json"));
+INSTANTIATE_TEST_SUITE_P(Formats, ExportImportTest, ::testing::Values("csv", "json"));
 
 TEST_F(LibraryToolTest, ExportWritesUtf8OrderedByCategoryThenShortcut) {
     Insert("b", "Z", "it\xAC`s");
