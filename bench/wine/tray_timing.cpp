@@ -4,7 +4,8 @@
 // working set. Prints one line per run and the medians, in milliseconds and KiB.
 #include "bench/generated_library.h"
 #include "delivery/maker_info.h"
-#include "tests/wine/app/program_process.h"
+#include "tests/wine/support/clipboard.h"
+#include "tests/wine/support/program_process.h"
 
 #include <psapi.h>
 
@@ -64,20 +65,6 @@ std::vector<HWND> VisibleMenus(const Program& program) {
     return menus;
 }
 
-std::string ClipboardText() {
-    std::string text;
-    if (OpenClipboard(nullptr)) {
-        if (HANDLE data = GetClipboardData(CF_TEXT)) {
-            if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
-                text = bytes;
-                GlobalUnlock(data);
-            }
-        }
-        CloseClipboard();
-    }
-    return text;
-}
-
 struct Run {
     double startMs = -1;
     double menuMs = -1;
@@ -116,14 +103,20 @@ Run MeasureOnce(const std::string& folder) {
     Sleep(300);
     // Brevicor's text as it delivers it: the phrase, then its signature block.
     const std::string expected = brevicor::bench::DeliveredText(0) + brevicor::SignatureBlock();
-    const DWORD sequence = GetClipboardSequenceNumber();
+    // The clipboard is read only once it has changed, and again only after each change:
+    // reading it in a loop would keep the program from opening it.
+    const DWORD before = GetClipboardSequenceNumber();
+    brevicor::testing::ClipboardWatch clipboard;
     const double chosen = Now();
     PostMessageA(VisibleMenus(program).front(), WM_KEYDOWN, VK_RETURN, 0);
     run.clipboardMs = TimeUntil(chosen, [&] {
-        return GetClipboardSequenceNumber() != sequence && ClipboardText() == expected;
+        return GetClipboardSequenceNumber() != before &&
+               clipboard.Holds([&](const brevicor::testing::ClipboardContents& seen) {
+                   return seen.text == expected;
+               });
     });
     if (run.clipboardMs < 0) {
-        const std::string held = ClipboardText();
+        const std::string held = brevicor::testing::ReadClipboard().text;
         size_t same = 0;
         while (same < held.size() && same < expected.size() && held[same] == expected[same]) {
             ++same;

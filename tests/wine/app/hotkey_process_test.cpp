@@ -2,14 +2,15 @@
 // a window of this test opens the tray menu at its caret, and a phrase chosen there is pasted
 // into that window with the earlier clipboard content put back; "brevicor.exe /menu" asks the
 // running copy for the same menu; a key held by another program is reported.
-#include "tests/wine/app/program_process.h"
+#include "tests/wine/support/clipboard.h"
 #include "tests/wine/support/library_sql.h"
+#include "tests/wine/support/message_pump.h"
+#include "tests/wine/support/program_process.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,23 +21,6 @@ using namespace brevicor::testing;
 
 constexpr char kSettingsKey[] = "Software\\Brevicor";
 const std::string kSignatureStart = "\n\n\nDone by Brevicor from ";
-
-// Runs this thread's messages (the target window lives here) until the condition holds.
-template <class Condition> bool PumpUntil(Condition condition, DWORD limitMs = kTimeLimitMs) {
-    DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > limitMs) {
-            return condition();
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-    }
-    return true;
-}
 
 INPUT Key(WORD key, bool up) {
     INPUT input{};
@@ -140,21 +124,13 @@ UINT OwnFormat() {
     return format;
 }
 
-HGLOBAL Block(const void* data, size_t size) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-    std::memcpy(GlobalLock(block), data, size);
-    GlobalUnlock(block);
-    return block;
-}
-
 void PutEarlierContent(HWND owner) {
-    ASSERT_TRUE(OpenClipboard(owner));
-    EmptyClipboard();
-    SetClipboardData(CF_TEXT, Block(kEarlierText.c_str(), kEarlierText.size() + 1));
-    SetClipboardData(OwnFormat(), Block(kEarlierBytes.data(), kEarlierBytes.size()));
-    CloseClipboard();
+    PutOnClipboard({{CF_TEXT, std::string(kEarlierText.c_str(), kEarlierText.size() + 1)},
+                    {OwnFormat(), std::string(kEarlierBytes.begin(), kEarlierBytes.end())}},
+                   owner);
 }
 
+// The clipboard as this test compares it: the text, and the other program's format.
 struct ClipboardSeen {
     std::string text;
     std::vector<BYTE> own; // the other program's format, empty when absent
@@ -164,44 +140,26 @@ void PrintTo(const ClipboardSeen& seen, std::ostream* out) {
     *out << "text \"" << seen.text << "\", own format of " << seen.own.size() << " bytes";
 }
 
-ClipboardSeen ReadClipboard() {
-    ClipboardSeen seen;
-    if (!OpenClipboard(nullptr)) {
-        return {"(busy)", {}};
+ClipboardSeen Seen(const ClipboardContents& contents) {
+    ClipboardSeen seen{contents.text, {}};
+    auto own = contents.blocks.find(OwnFormat());
+    // The block may be rounded up; the data is its first bytes.
+    if (own != contents.blocks.end() && own->second.size() >= kEarlierBytes.size()) {
+        seen.own.assign(own->second.begin(), own->second.begin() + kEarlierBytes.size());
     }
-    if (HANDLE text = GetClipboardData(CF_TEXT)) {
-        seen.text = static_cast<const char*>(GlobalLock(text));
-        GlobalUnlock(text);
-    }
-    if (HANDLE own = GetClipboardData(OwnFormat())) {
-        const BYTE* bytes = static_cast<const BYTE*>(GlobalLock(own));
-        // The block may be rounded up; the data is its first bytes.
-        if (GlobalSize(own) >= kEarlierBytes.size()) {
-            seen.own.assign(bytes, bytes + kEarlierBytes.size());
-        }
-        GlobalUnlock(own);
-    }
-    CloseClipboard();
     return seen;
+}
+
+ClipboardSeen ReadClipboardSeen() {
+    return Seen(ReadClipboard({OwnFormat()}));
 }
 
 const ClipboardSeen kEarlier{kEarlierText, kEarlierBytes};
 
-// Waits until what the clipboard holds satisfies the test. The clipboard is opened only when it
-// has changed since the last look: a test that kept opening it would make the program's own
-// attempts fail as another busy program's do, and the phrase would never be delivered.
+// Waits until what the clipboard holds satisfies the test, looking only when it has changed.
 template <class Test> bool PumpUntilClipboard(Test test) {
-    DWORD looked = 0;
-    bool first = true;
-    return PumpUntil([&] {
-        DWORD now = GetClipboardSequenceNumber();
-        if (!first && now == looked) {
-            return false;
-        }
-        first = false;
-        looked = now;
-        return test(ReadClipboard());
-    });
+    return WaitForClipboard([&](const ClipboardContents& contents) { return test(Seen(contents)); },
+                            {OwnFormat()});
 }
 
 void DeleteSettings() {
@@ -319,14 +277,14 @@ TEST_F(HotkeyProcessTest, HotkeyPastesThePhraseAtTheCaretAndPutsTheClipboardBack
     EXPECT_NEAR(at.x, caret.x, 2) << "at the caret";
     EXPECT_GE(at.y, caret.y) << "just below the caret's top";
     EXPECT_LE(at.y, caret.y + 30) << "just below the caret";
-    EXPECT_EQ(ReadClipboard(), kEarlier) << "opening the menu changes nothing";
+    EXPECT_EQ(ReadClipboardSeen(), kEarlier) << "opening the menu changes nothing";
 
     ChooseFirstPhrase(menu);
     std::string expected = "Dear Hello there" + kSignatureStart;
     ASSERT_TRUE(PumpUntil([&] { return target.Text().rfind(expected, 0) == 0; }))
         << "pasted into the target: \"" << target.Text() << "\"";
     EXPECT_TRUE(PumpUntilClipboard([](const ClipboardSeen& seen) { return seen == kEarlier; }))
-        << "the earlier content is back, every format of it: " << ReadClipboard().text;
+        << "the earlier content is back, every format of it: " << ReadClipboardSeen().text;
     EXPECT_TRUE(target.IsActive()) << "the typing goes on where it was";
     EXPECT_EQ(target.Text().find(kEarlierText), std::string::npos)
         << "the earlier content came back only after the paste";
@@ -375,7 +333,7 @@ TEST_F(HotkeyProcessTest, SettingsDecideWhetherThePhraseIsPastedAndWhetherItStay
             return seen.text.rfind(phrase, 0) == 0;
         })) << c.what
             << ": the phrase is on the clipboard";
-        EXPECT_TRUE(ReadClipboard().own.empty()) << c.what << ": the phrase alone";
+        EXPECT_TRUE(ReadClipboardSeen().own.empty()) << c.what << ": the phrase alone";
         if (c.pasted) {
             EXPECT_TRUE(PumpUntil([&] { return target.Text().rfind("Dear " + phrase, 0) == 0; }))
                 << c.what << ": \"" << target.Text() << "\"";
@@ -385,7 +343,7 @@ TEST_F(HotkeyProcessTest, SettingsDecideWhetherThePhraseIsPastedAndWhetherItStay
         if (!c.pasted) {
             EXPECT_EQ(target.Text(), "Dear ") << c.what << ": nothing was typed";
         }
-        EXPECT_EQ(ReadClipboard().text.rfind(phrase, 0), 0u)
+        EXPECT_EQ(ReadClipboardSeen().text.rfind(phrase, 0), 0u)
             << c.what << ": the phrase stays after the program ends";
     }
 }
@@ -401,7 +359,7 @@ TEST_F(HotkeyProcessTest, MenuClosedWithoutAChoiceChangesNothing) {
     ASSERT_TRUE(PumpUntil([&] { return FindMenu(*program) == nullptr; }));
     EXPECT_TRUE(PumpUntil([&] { return target.IsActive(); })) << "the focus is back";
     EXPECT_EQ(target.Text(), "Dear ");
-    EXPECT_EQ(ReadClipboard(), kEarlier);
+    EXPECT_EQ(ReadClipboardSeen(), kEarlier);
     Exit(*program);
 }
 
@@ -419,7 +377,7 @@ TEST_F(HotkeyProcessTest, TargetClosedMeanwhileGetsNothingAndThePhraseStays) {
     EXPECT_TRUE(PumpUntilClipboard([&](const ClipboardSeen& seen) {
         return seen.text.rfind(phrase, 0) == 0;
     })) << "the phrase stays on the clipboard: "
-        << ReadClipboard().text;
+        << ReadClipboardSeen().text;
     Exit(*program); // the program has finished delivering before it reads Exit
     EXPECT_EQ(bystander.Text(), "Not here") << "nothing was sent to another window";
 }
@@ -441,10 +399,10 @@ TEST_F(HotkeyProcessTest, BusyClipboardSkipsThePasteAndLosesNothing) {
     bool focusBack = PumpUntil([&] { return target.IsActive(); });
     CloseClipboard();
     EXPECT_TRUE(focusBack) << "the user goes on typing where they were";
-    EXPECT_EQ(ReadClipboard(), kEarlier);
+    EXPECT_EQ(ReadClipboardSeen(), kEarlier);
     Exit(*program); // the program has finished its delivery before it reads Exit
     EXPECT_EQ(target.Text(), "Dear ") << "nothing was pasted";
-    EXPECT_EQ(ReadClipboard(), kEarlier);
+    EXPECT_EQ(ReadClipboardSeen(), kEarlier);
 }
 
 TEST_F(HotkeyProcessTest, ChangedHotkeyWorksWithoutARestart) {

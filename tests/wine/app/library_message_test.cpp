@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "tests/wine/app/program_process.h"
+#include "tests/wine/support/program_process.h"
 #include "tests/wine/support/library_sql.h"
 
 #include <sql.h>

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "tests/wine/app/program_process.h"
+#include "tests/wine/support/program_process.h"
 
 #include <string>
 #include <vector>

@@ -9,12 +9,14 @@
 #include "delivery/phrase_delivery.h"
 #include "framework/message_box.h"
 #include "framework/win32_list_controls.h"
-#include "menu_script.h"
-#include "tests/wine/support/modal_probe.h"
 #include "res/resource.h"
 #include "store/odbc_session.h"
 #include "store/phrase_queries.h"
 #include "tests/wine/support/chosen_category.h"
+#include "tests/wine/support/clipboard.h"
+#include "tests/wine/support/menu_script.h"
+#include "tests/wine/support/modal_probe.h"
+#include "tests/wine/support/store_test.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -30,6 +32,8 @@ using testing::FindVisibleDialog;
 using testing::MenuItemRecord;
 using testing::MenuScript;
 using testing::ModalProbe;
+using testing::PutTextOnClipboard;
+using testing::ReadClipboard;
 using testing::ToolboxKeys;
 
 CLorvelApp& App() {
@@ -51,30 +55,6 @@ void FillLibrary(const std::vector<const char*>& emptyCategories,
         ASSERT_TRUE(AddPhrase(ChosenCategory(row.category), row.code, row.content).stored)
             << LastFailure().Text();
     }
-}
-
-std::string ClipboardText() {
-    std::string text;
-    if (OpenClipboard(nullptr)) {
-        if (HANDLE data = GetClipboardData(CF_TEXT); data != nullptr) {
-            if (const char* bytes = static_cast<const char*>(GlobalLock(data)); bytes != nullptr) {
-                text = bytes;
-                GlobalUnlock(data);
-            }
-        }
-        CloseClipboard();
-    }
-    return text;
-}
-
-void SetClipboardText(const std::string& text) {
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
-    GlobalUnlock(block);
-    SetClipboardData(CF_TEXT, block);
-    CloseClipboard();
 }
 
 // The 32-bit colour pixels of an icon, to tell which resource a handle shows.
@@ -183,18 +163,17 @@ TEST(TrayIconTest, FramesAreOneEmblemInSixteenAndIn256Colours) {
     }
 }
 
-class TrayProgramTest : public ::testing::Test {
+class TrayProgramTest : public testing::StoreTest {
 protected:
     void SetUp() override {
-        ResetStore();
-        ASSERT_TRUE(CopyFileA("database\\empty.mdb", "database\\phrases.mdb", FALSE));
+        StoreTest::SetUp();
         QuitRequested = false;
     }
     void TearDown() override {
         App().DestroyMainWindow();
         EXPECT_EQ(TrayDialog, nullptr);
         EXPECT_FALSE(TrayIconState().IsShown());
-        ResetStore();
+        StoreTest::TearDown();
     }
     void Start() {
         ASSERT_TRUE(App().CreateMainWindow(IDD_LORVEL_DIALOG));
@@ -307,12 +286,12 @@ TEST_F(TrayProgramTest, ChoosingAPhrasePutsItsTextAndSignatureOnTheClipboard) {
         {{VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN}, "Regards"},
     };
     for (const auto& c : cases) {
-        SetClipboardText("before");
+        PutTextOnClipboard("before");
         MenuScript script(c.keys);
         IconEvent(WM_LBUTTONDOWN);
         ASSERT_TRUE(script.AllKeysPressed()) << c.delivered;
         EXPECT_FALSE(script.TimedOut());
-        EXPECT_EQ(ClipboardText(), c.delivered + SignatureBlock());
+        EXPECT_EQ(ReadClipboard().text, c.delivered + SignatureBlock());
     }
 }
 
@@ -328,11 +307,11 @@ TEST_F(TrayProgramTest, CategoryWithoutPhrasesDeliversNothingAtAnyPosition) {
         {"menu dismissed", {VK_ESCAPE}},
     };
     for (const auto& c : cases) {
-        SetClipboardText("before");
+        PutTextOnClipboard("before");
         MenuScript script(c.keys);
         IconEvent(WM_LBUTTONDOWN);
         ASSERT_TRUE(script.AllKeysPressed()) << c.what;
-        EXPECT_EQ(ClipboardText(), "before") << c.what;
+        EXPECT_EQ(ReadClipboard().text, "before") << c.what;
     }
 }
 

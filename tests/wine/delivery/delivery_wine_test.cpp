@@ -8,8 +8,9 @@
 #include "store/odbc_session.h"
 #include "store/phrase_menu_ids.h"
 #include "store/text/sql_literal.h"
-#include "store/trace.h"
+#include "tests/wine/support/clipboard.h"
 #include "tests/wine/support/library_sql.h"
+#include "tests/wine/support/store_test.h"
 
 #include <gtest/gtest.h>
 #include <ole2.h>
@@ -23,11 +24,6 @@
 
 namespace brevicor::testing {
 namespace {
-
-std::string g_trace;
-void CollectTrace(const char* text) {
-    g_trace += text;
-}
 
 const std::string kSignature = "\n\n\nDone by Brevicor from brevicor.example\n"
                                "Get yours FREE from https://www.brevicor.example/\n";
@@ -64,85 +60,17 @@ private:
     HANDLE m_thread;
 };
 
-struct ClipboardText {
-    bool present = false;
-    std::string text; // up to the first zero byte
-    size_t blockSize = 0;
-    bool terminated = false; // a zero byte follows the text inside the block
-};
-
-bool OpenClipboardPatiently() {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        if (OpenClipboard(nullptr)) {
-            return true;
-        }
-        Sleep(20);
-    }
-    return false;
-}
-
-ClipboardText ReadClipboard() {
-    ClipboardText result;
-    if (!OpenClipboardPatiently()) {
-        ADD_FAILURE() << "the clipboard could not be opened";
-        return result;
-    }
-    HANDLE data = GetClipboardData(CF_TEXT);
-    if (data != nullptr) {
-        result.present = true;
-        result.blockSize = GlobalSize(data);
-        if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
-            size_t length = strnlen(bytes, result.blockSize);
-            result.text.assign(bytes, length);
-            result.terminated = length < result.blockSize;
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return result;
-}
-
-void PutOnClipboard(const std::string& text) {
-    ASSERT_TRUE(OpenClipboardPatiently());
-    EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
-    GlobalUnlock(block);
-    SetClipboardData(CF_TEXT, block);
-    CloseClipboard();
-}
-
-std::vector<UINT> ClipboardFormats() {
-    std::vector<UINT> formats;
-    if (!OpenClipboardPatiently()) {
-        return formats;
-    }
-    for (UINT format = EnumClipboardFormats(0); format != 0;
-         format = EnumClipboardFormats(format)) {
-        formats.push_back(format);
-    }
-    CloseClipboard();
-    return formats;
-}
-
 void InsertPhrase(int phraseId, const std::string& code, const std::string& content) {
     ExecLibrarySql("INSERT INTO phrase (PhraseID, category, code, content) VALUES (" +
                    std::to_string(phraseId) + ", 'Mail', " + text::SqlLiteral(code) + ", " +
                    text::SqlLiteral(content) + ")");
 }
 
-class DeliveryWineTest : public ::testing::Test {
+class DeliveryWineTest : public StoreTest {
 protected:
     void SetUp() override {
-        ResetStore();
-        ASSERT_TRUE(CopyFileA("database\\empty.mdb", "database\\phrases.mdb", FALSE));
+        StoreTest::SetUp();
         TrayMenuPhraseIds().Clear();
-        g_trace.clear();
-        SetTraceObserver(&CollectTrace);
-    }
-    void TearDown() override {
-        SetTraceObserver(nullptr);
-        ResetStore();
     }
 };
 
@@ -166,24 +94,25 @@ TEST_F(DeliveryWineTest, ClipboardGetsDecodedContentThenTheSignature) {
     int phraseId = 1;
     for (const Case& c : cases) {
         InsertPhrase(phraseId, "code" + std::to_string(phraseId), c.stored);
-        PutOnClipboard("before");
+        PutTextOnClipboard("before");
         {
             Watchdog watchdog("DeliverPhrase");
             DeliverPhrase(static_cast<unsigned>(40000 + phraseId));
         }
-        ClipboardText clip = ReadClipboard();
-        EXPECT_TRUE(clip.present) << c.stored;
+        ClipboardContents clip = ReadClipboard();
+        EXPECT_TRUE(clip.hasText) << c.stored;
         EXPECT_EQ(clip.text, c.delivered + kSignature) << c.stored;
-        EXPECT_TRUE(clip.terminated) << c.stored;
+        EXPECT_TRUE(clip.textTerminated) << c.stored;
         ++phraseId;
     }
-    EXPECT_EQ(g_trace.find("Phrase delivery"), std::string::npos) << g_trace;
+    const std::string trace = TakeTrace();
+    EXPECT_EQ(trace.find("Phrase delivery"), std::string::npos) << trace;
 }
 
 TEST_F(DeliveryWineTest, IdentifierWithoutAPhraseDeliversTheSignatureAlone) {
     InsertPhrase(7, "seven", "text");
     for (unsigned id : {0u, 3u, 40008u, 49999u, 20000u}) {
-        PutOnClipboard("before");
+        PutTextOnClipboard("before");
         DeliverPhrase(id);
         EXPECT_EQ(ReadClipboard().text, kSignature) << id;
     }
@@ -220,18 +149,18 @@ TEST_F(DeliveryWineTest, TextsAroundTheGrowthStepArriveWholeAndTerminated) {
         const int phraseId = static_cast<int>(total);
         InsertPhrase(phraseId, "size" + std::to_string(total), content);
         DeliverPhrase(static_cast<unsigned>(40000 + phraseId));
-        ClipboardText clip = ReadClipboard();
+        ClipboardContents clip = ReadClipboard();
         ASSERT_EQ(clip.text.size(), total) << total;
         EXPECT_EQ(clip.text, content + kSignature) << total;
-        EXPECT_TRUE(clip.terminated) << total;
-        EXPECT_GE(clip.blockSize, total + 1) << total;
+        EXPECT_TRUE(clip.textTerminated) << total;
+        EXPECT_GE(clip.textBlockSize, total + 1) << total;
     }
 }
 
 TEST_F(DeliveryWineTest, OffersPlainTextOnly) {
     InsertPhrase(1, "code", "plain");
     DeliverPhrase(40001);
-    std::vector<UINT> formats = ClipboardFormats();
+    std::vector<UINT> formats = ReadClipboard().formats;
     ASSERT_FALSE(formats.empty());
     EXPECT_EQ(formats.front(), static_cast<UINT>(CF_TEXT)) << "the program's own format first";
     // What the platform derives from text, and OLE's own bookkeeping of the data source.
@@ -282,7 +211,7 @@ DWORD WINAPI HoldClipboard(void* arg) {
 
 TEST_F(DeliveryWineTest, RefusedClipboardSkipsTheDeliveryAndSaysWhy) {
     InsertPhrase(1, "code", "new text");
-    PutOnClipboard("before");
+    PutTextOnClipboard("before");
     // Another thread holds the clipboard open, as a busy program would.
     HANDLE opened = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -302,8 +231,9 @@ TEST_F(DeliveryWineTest, RefusedClipboardSkipsTheDeliveryAndSaysWhy) {
     CloseHandle(release);
     ASSERT_EQ(heldIt, 0u) << "the holder could not open the clipboard";
 
-    EXPECT_NE(g_trace.find("Phrase delivery: clipboard skipped: refused"), std::string::npos)
-        << g_trace;
+    const std::string trace = TakeTrace();
+    EXPECT_NE(trace.find("Phrase delivery: clipboard skipped: refused"), std::string::npos)
+        << trace;
     EXPECT_EQ(ReadClipboard().text, "before");
 }
 
@@ -347,13 +277,13 @@ bool LeftButtonDown() {
 TEST_F(DeliveryWineTest, DragEndsAtOnceWhenNoButtonIsHeld) {
     ASSERT_FALSE(LeftButtonDown());
     InsertPhrase(1, "code", "dragged");
-    PutOnClipboard("before");
+    PutTextOnClipboard("before");
     {
         Watchdog watchdog("OfferPhraseForDrag");
         OfferPhraseForDrag("dragged");
     }
     EXPECT_EQ(ReadClipboard().text, "before") << "the drag changes nothing on the clipboard";
-    EXPECT_EQ(g_trace, "");
+    EXPECT_EQ(TakeTrace(), "");
 }
 
 // A drop target window that records what is dropped on it.

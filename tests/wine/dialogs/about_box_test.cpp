@@ -2,7 +2,7 @@
 #include "delivery/maker_info.h"
 #include "library_dialogs_fixture.h"
 #include "res/resource.h"
-#include "tests/wine/app/menu_script.h"
+#include "tests/wine/support/menu_script.h"
 
 #include <memory>
 

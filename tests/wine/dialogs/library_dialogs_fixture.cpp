@@ -7,13 +7,12 @@
 #include "app/tray_icon.h"
 #include "res/resource.h"
 #include "store/odbc_session.h"
-#include "tests/wine/app/menu_script.h"
+#include "store/text/library_facts.h"
+#include "tests/wine/support/menu_script.h"
 
 namespace brevicor::testing {
 
 namespace {
-
-constexpr char kLibrary[] = "database\\phrases.mdb";
 
 CLorvelApp& App() {
     return static_cast<CLorvelApp&>(*AfxGetApp());
@@ -22,9 +21,7 @@ CLorvelApp& App() {
 } // namespace
 
 void LibraryDialogsTest::SetUp() {
-    ResetStore();
-    SetFileAttributesA(kLibrary, FILE_ATTRIBUTE_NORMAL);
-    ASSERT_TRUE(CopyFileA("database\\empty.mdb", kLibrary, FALSE));
+    StoreTest::SetUp();
     QuitRequested = false;
 }
 
@@ -32,8 +29,7 @@ void LibraryDialogsTest::TearDown() {
     if (m_started) {
         App().DestroyMainWindow();
     }
-    ResetStore();
-    SetFileAttributesA(kLibrary, FILE_ATTRIBUTE_NORMAL);
+    StoreTest::TearDown();
 }
 
 namespace {
@@ -83,7 +79,7 @@ void LibraryDialogsTest::RunFromToolbox(Toolbox command, Scenario& scenario) {
 }
 
 void LibraryDialogsTest::MakeLibraryReadOnly() {
-    ASSERT_TRUE(SetFileAttributesA(kLibrary, FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetFileAttributesA(text::kLibraryWindowsPath, FILE_ATTRIBUTE_READONLY));
 }
 
 } // namespace brevicor::testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialog_driver.h"
+#include "tests/wine/support/store_test.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ inline const std::vector<Row> kSampleRows = {
     {"Zed", "", ""},
 };
 
-class LibraryDialogsTest : public ::testing::Test {
+class LibraryDialogsTest : public StoreTest {
 protected:
     void SetUp() override;
     void TearDown() override;

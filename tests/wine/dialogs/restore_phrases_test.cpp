@@ -5,8 +5,8 @@
 #include "library_dialogs_fixture.h"
 #include "res/resource.h"
 #include "store/odbc_session.h"
-#include "tests/wine/app/menu_script.h"
 #include "tests/wine/support/library_sql.h"
+#include "tests/wine/support/menu_script.h"
 
 #include <algorithm>
 #include <memory>

@@ -5,6 +5,7 @@
 #include "store/odbc_session.h"
 #include "store/phrase_menu_ids.h"
 #include "tests/wine/support/library_sql.h"
+#include "tests/wine/support/store_test.h"
 
 #include <gtest/gtest.h>
 #include <ole2.h>
@@ -59,14 +60,7 @@ std::vector<MenuEntry> ReadMenu(HMENU menu) {
     return entries;
 }
 
-class ListsWineTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResetStore();
-        ASSERT_TRUE(CopyFileA("database\\empty.mdb", "database\\phrases.mdb", FALSE));
-    }
-    void TearDown() override { ResetStore(); }
-};
+class ListsWineTest : public StoreTest {};
 
 TEST_F(ListsWineTest, TrayPopupGetsCategoryItemsAndSubmenus) {
     ExecLibrarySql("INSERT INTO phrase (PhraseID, category, code, content) VALUES "

@@ -5,9 +5,10 @@
 #include "store/odbc_session.h"
 #include "store/phrase_menu_ids.h"
 #include "store/text/sql_literal.h"
-#include "tests/wine/support/library_sql.h"
 #include "tests/wine/preview/menu_steps.h"
 #include "tests/wine/preview/preview_test_support.h"
+#include "tests/wine/support/library_sql.h"
+#include "tests/wine/support/store_test.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -44,11 +45,10 @@ const std::string kMarkedCutStored = "L\xAC\x60\xE9t\xE9 est l\xE0, c\xAC\x60"
                                      "est s\xFBr : on part \xE0 la mer";
 const std::string kMarkedCutShown = "L'\xE9t\xE9 est l\xE0, c'est s\xFBr : on ...";
 
-class MenuPreviewTest : public ::testing::Test {
+class MenuPreviewTest : public StoreTest {
 protected:
     void SetUp() override {
-        ResetStore();
-        ASSERT_TRUE(CopyFileA("database\\empty.mdb", "database\\phrases.mdb", FALSE));
+        StoreTest::SetUp();
         ExecLibrarySql("INSERT INTO phrase (PhraseID, category, code, content) VALUES "
                        "(1, 'Letters', 'ten', 'one two three four five six seven eight nine ten'), "
                        "(2, 'Letters', 'break', " +
@@ -88,7 +88,7 @@ protected:
         m_hook.AttachTo(nullptr);
         DestroyMenu(m_menu);
         TrayMenuPhraseIds().Clear();
-        ResetStore();
+        StoreTest::TearDown();
     }
 
     // Tracks the test menu, owned by the test window, with the steps playing.

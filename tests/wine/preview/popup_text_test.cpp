@@ -2,6 +2,7 @@
 // painting in the tooltip colours.
 #include "preview/popup_text.h"
 #include "tests/wine/preview/preview_test_support.h"
+#include "tests/wine/support/message_pump.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -2,12 +2,11 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 // What the hover-preview tests share: plain windows that record what reaches their own
-// procedure, message pumping with time limits, and the text extent in the menu font.
+// procedure, and the text extent in the menu font.
 namespace brevicor::testing {
 
 struct ReceivedMessage {
@@ -36,12 +35,6 @@ public:
 private:
     HWND m_window;
 };
-
-// Dispatches the thread's messages until the condition holds or the limit passes; returns the
-// condition's last answer.
-bool PumpUntil(const std::function<bool()>& condition, DWORD limitMs);
-// Dispatches the thread's messages for the given time.
-void PumpFor(DWORD ms);
 
 // The size of a one-line text in the system's menu font, prefixes as DrawText takes them
 // (measured with GetTextExtentPoint32A on the text as drawn).

@@ -1,4 +1,4 @@
-#include "menu_script.h"
+#include "tests/wine/support/menu_script.h"
 
 namespace brevicor::testing {
 

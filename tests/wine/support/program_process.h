@@ -2,6 +2,8 @@
 
 // The real brevicor.exe as a separate process, seen from a test: started from a folder of its
 // own, its windows found and waited for, ended at the end of the test if it still runs.
+#include "tests/wine/support/message_pump.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shellapi.h>
@@ -10,9 +12,6 @@
 #include <vector>
 
 namespace brevicor::testing {
-
-// Long enough for a slow machine; a program that never gets there fails the test.
-inline constexpr DWORD kTimeLimitMs = 20000;
 
 struct ProcessWindows {
     DWORD process;
