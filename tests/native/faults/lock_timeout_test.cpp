@@ -33,18 +33,7 @@ template <class Work> milliseconds Timed(Work work) {
     return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
 }
 
-class LockTimeoutTest : public StoreTest {
-protected:
-    // Another program's connection takes the library whole and keeps it.
-    void HoldLock() {
-        ASSERT_TRUE(SQL_SUCCEEDED(connect()));
-        ASSERT_TRUE(SQL_SUCCEEDED(run_direct("BEGIN EXCLUSIVE")));
-    }
-    void ReleaseLock() {
-        run_direct("ROLLBACK");
-        disconnect();
-    }
-};
+class LockTimeoutTest : public StoreTest {};
 
 TEST_F(LockTimeoutTest, TheStoreWaitsItsTimeoutThenSaysTheLibraryIsInUse) {
     faults::Watchdog watchdog(std::chrono::seconds(60), "the store under a lock");

@@ -27,15 +27,8 @@ class StoreFailuresTest : public StoreTest, public ::testing::WithParamInterface
 public:
     fs::path Library() const { return library_path(); }
 
-    // Another program holds the library: a connection of the test's own, in a write lock.
-    void Hold() {
-        ASSERT_TRUE(SQL_SUCCEEDED(connect()));
-        ASSERT_TRUE(SQL_SUCCEEDED(run_direct("BEGIN EXCLUSIVE")));
-    }
-    void Release() {
-        run_direct("ROLLBACK");
-        disconnect();
-    }
+    using StoreTest::HoldLock;
+    using StoreTest::ReleaseLock;
 
     // Phrases go into a copy of the library on a small disk until one is refused; then the
     // store goes back to the library it had.
@@ -88,9 +81,9 @@ bool Is(const std::string& state, const char* expected) {
 const Failure kFailures[] = {
     {"Locked", "a library another program holds locked", Kind::File,
      [](StoreFailuresTest& t) {
-         t.Hold();
+         t.HoldLock();
          WriteResult result = AddCategory("Locked out");
-         t.Release();
+         t.ReleaseLock();
          return result;
      },
      false, [](const std::string& s) { return Is(s, "HYT00"); }, "in use by another program"},

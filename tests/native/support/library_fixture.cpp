@@ -131,6 +131,16 @@ void StoreTest::RemoveLibrary() {
     std::filesystem::remove(library_path());
 }
 
+void StoreTest::HoldLock() {
+    ASSERT_TRUE(SQL_SUCCEEDED(connect()));
+    ASSERT_TRUE(SQL_SUCCEEDED(run_direct("BEGIN EXCLUSIVE")));
+}
+
+void StoreTest::ReleaseLock() {
+    run_direct("ROLLBACK");
+    disconnect();
+}
+
 std::string StoreTest::TakeTrace() {
     std::string taken = g_trace;
     g_trace.clear();

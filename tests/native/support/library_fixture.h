@@ -45,6 +45,10 @@ protected:
     // Removes the library file, so that the store finds none.
     void RemoveLibrary();
 
+    // Another program's connection takes the library whole and keeps it until ReleaseLock.
+    void HoldLock();
+    void ReleaseLock();
+
     std::string TakeTrace();
 };
 

@@ -189,13 +189,7 @@ void RunCase(const DamageCase& c, std::string folder = "") {
     }
     // The first item of the menu is the Toolbox: no category came before it. Down, into
     // it, up to its last command, Exit.
-    PostMessageA(trayDialog, 32968, 2005, WM_RBUTTONDOWN);
-    HWND menu = program.WaitForWindow(
-        [](HWND window) { return ClassOf(window) == "#32768" && IsWindowVisible(window); });
-    ASSERT_NE(menu, nullptr) << "the tray menu opens";
-    for (UINT key : {VK_DOWN, VK_RIGHT, VK_UP, VK_RETURN}) {
-        PostMessageA(menu, WM_KEYDOWN, key, 0);
-    }
+    PressInTrayMenu(program, trayDialog, {VK_DOWN, VK_RIGHT, VK_UP, VK_RETURN});
     EXPECT_EQ(program.WaitForExit(), 0) << "Exit was the Toolbox's last command";
 
     if (c.fileKept) {

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -198,16 +199,21 @@ inline std::vector<std::string> OwnWindowsBesides(const Program& program, HWND e
     return found;
 }
 
-// Chooses Exit as a user would: a button press on the icon, then the keyboard in the menu.
-inline void ChooseExit(const Program& program, HWND trayDialog) {
+// Opens the tray menu as a button press on the icon does, then presses the keys in it.
+inline void PressInTrayMenu(const Program& program, HWND trayDialog,
+                            std::initializer_list<UINT> keys) {
     PostMessageA(trayDialog, 32968, 2005, WM_RBUTTONDOWN);
     HWND menu = program.WaitForWindow(
         [](HWND window) { return ClassOf(window) == "#32768" && IsWindowVisible(window); });
     ASSERT_NE(menu, nullptr) << "the tray menu opens";
-    // Up to "Toolbox", open it, up to its last command, "Exit", and choose it.
-    for (UINT key : {VK_UP, VK_RIGHT, VK_UP, VK_RETURN}) {
+    for (UINT key : keys) {
         PostMessageA(menu, WM_KEYDOWN, key, 0);
     }
+}
+
+// Chooses Exit as a user would: up to "Toolbox", open it, up to its last command, "Exit".
+inline void ChooseExit(const Program& program, HWND trayDialog) {
+    PressInTrayMenu(program, trayDialog, {VK_UP, VK_RIGHT, VK_UP, VK_RETURN});
 }
 
 } // namespace brevicor::testing
