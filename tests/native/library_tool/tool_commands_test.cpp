@@ -1,6 +1,7 @@
 // brevicor-library as users run it: the real program, the real driver manager and engine, a
 // fresh library per test, and a connection of the test's own held open the whole time, as the
 // tray program holds one.
+#include "store/odbc/checked.h"
 #include "store/sql_text.h"
 #include "tests/native/engine/library_fixture.hpp"
 #include "tests/native/library_tool/tool_runner.h"
@@ -33,32 +34,21 @@ protected:
     // Every row's bytes, in PhraseID order.
     std::vector<std::vector<std::string>> Phrases(const std::string& library = "") {
         std::vector<std::vector<std::string>> rows;
-        std::optional<Handle> otherDbc;
         if (!library.empty()) {
-            // Read through a second connection to the other file.
-            Handle dbc(SQL_HANDLE_DBC, env_->get());
-            std::string text = "DBQ=" + library + ";DRIVER={Microsoft Access Driver (*.mdb)}";
-            SQLCHAR out[512];
-            SQLSMALLINT length = 0;
-            EXPECT_TRUE(SQL_SUCCEEDED(
-                SQLDriverConnect(dbc.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                 SQL_NTS, out, sizeof out, &length, SQL_DRIVER_NOPROMPT)));
-            Handle stmt(SQL_HANDLE_STMT, dbc.get());
-            std::string sql = "SELECT category, code, content FROM phrase ORDER BY PhraseID";
-            SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
-            while (SQL_SUCCEEDED(SQLFetch(stmt.get()))) {
-                std::vector<std::string> row;
-                for (SQLUSMALLINT c = 1; c <= 3; ++c) {
-                    std::vector<char> value(20000);
-                    SQLLEN indicator = 0;
-                    SQLGetData(stmt.get(), c, SQL_C_CHAR, value.data(),
-                               static_cast<SQLLEN>(value.size()), &indicator);
-                    row.emplace_back(value.data(), static_cast<std::size_t>(indicator));
+            // Read through a connection of its own to the other file.
+            try {
+                odbc::Connection other("DBQ=" + library + ";DRIVER={" + text::kDriverName + "}");
+                odbc::Statement read(
+                    other, "SELECT category, code, content FROM phrase ORDER BY PhraseID");
+                read.Execute();
+                while (read.Fetch()) {
+                    rows.push_back({read.Text(1).value_or("<null>"),
+                                    read.Text(2).value_or("<null>"),
+                                    read.Text(3).value_or("<null>")});
                 }
-                rows.push_back(row);
+            } catch (const odbc::Error& error) {
+                ADD_FAILURE() << library << ": " << error.what();
             }
-            SQLFreeStmt(stmt.get(), SQL_CLOSE);
-            SQLDisconnect(dbc.get());
             return rows;
         }
         for (const auto& row :

@@ -4,11 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "tests/wine/support/program_process.h"
 #include "tests/wine/support/library_sql.h"
-
-#include <sql.h>
-#include <sqlext.h>
+#include "tests/wine/support/program_process.h"
 
 #include <functional>
 #include <memory>
@@ -85,52 +82,6 @@ struct DamageCase {
     bool fileKept = true; // false for a sound library, which gains its phrase history
 };
 
-// Another program's hold on a library: an exclusive transaction kept open, through the
-// engine, until the object goes. `relativePath` is from the test's own folder.
-class LibraryHold {
-public:
-    explicit LibraryHold(const std::string& relativePath) {
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
-        SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
-        std::string connection =
-            "DBQ=" + relativePath + ";DRIVER={Microsoft Access Driver (*.mdb)}";
-        m_connected = SQL_SUCCEEDED(
-            SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(connection.data()), SQL_NTS,
-                             nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
-        m_held = m_connected && Run("BEGIN EXCLUSIVE");
-    }
-    ~LibraryHold() {
-        if (m_held) {
-            Run("ROLLBACK");
-        }
-        if (m_connected) {
-            SQLDisconnect(m_dbc);
-        }
-        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
-    }
-    LibraryHold(const LibraryHold&) = delete;
-    LibraryHold& operator=(const LibraryHold&) = delete;
-
-    bool Held() const { return m_held; }
-
-private:
-    bool Run(std::string sql) {
-        SQLHSTMT stmt = SQL_NULL_HSTMT;
-        SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
-        bool done = SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()),
-                                                static_cast<SQLINTEGER>(sql.size())));
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        return done;
-    }
-
-    SQLHENV m_env = SQL_NULL_HENV;
-    SQLHDBC m_dbc = SQL_NULL_HDBC;
-    bool m_connected = false;
-    bool m_held = false;
-};
-
 std::string RandomBytes(size_t size) {
     std::string bytes(size, '\0');
     unsigned state = 20261211;
@@ -159,10 +110,10 @@ void RunCase(const DamageCase& c, std::string folder = "") {
     const std::string bytesBefore = ReadWholeFile(library);
     const std::vector<std::string> namesBefore = FolderNames(database);
 
-    std::unique_ptr<LibraryHold> hold;
+    std::unique_ptr<LibraryLock> lock;
     if (c.locked) {
-        hold = std::make_unique<LibraryHold>(name + "/database/phrases.mdb");
-        ASSERT_TRUE(hold->Held());
+        lock = std::make_unique<LibraryLock>(name + "/database/phrases.mdb");
+        ASSERT_TRUE(lock->Held());
     }
     Program program(folder);
     ASSERT_TRUE(program.Started());
@@ -175,7 +126,7 @@ void RunCase(const DamageCase& c, std::string folder = "") {
     EXPECT_NE(text.find("Reason: "), std::string::npos) << text;
     EXPECT_NE(text.find(c.reason), std::string::npos) << text;
     EXPECT_NE(text.find(c.advice), std::string::npos) << "what to do: " << text;
-    hold.reset(); // the other program lets go once the user has been told
+    lock.reset(); // the other program lets go once the user has been told
     PostMessageA(box, WM_COMMAND, IDOK, 0);
 
     // The program runs on: the icon is there and no second message follows.

@@ -7,14 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sql.h>
-#include <sqlext.h>
-
 namespace brevicor::testing {
 
 namespace {
 
-constexpr char kConnection[] = "DBQ=database/phrases.mdb;DRIVER={Microsoft Access Driver (*.mdb)}";
 constexpr int kBoxIconId = 0x0440; // the message box's icon control (stc1)
 constexpr int kBoxTextId = 0xFFFF; // the message box's text control
 
@@ -52,42 +48,7 @@ UINT IconKind(HWND box) {
     return 0;
 }
 
-bool ExecOn(SQLHDBC dbc, const std::string& sql) {
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-    std::string text = sql;
-    SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text.data()),
-                                 static_cast<SQLINTEGER>(text.size()));
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    return SQL_SUCCEEDED(rc);
-}
-
 } // namespace
-
-// A connection of the test's own to database/phrases.mdb, closed with the object.
-struct LibraryConnection {
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    bool connected = false;
-    LibraryConnection() {
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-        std::string text = kConnection;
-        connected =
-            SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                           SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
-    }
-    ~LibraryConnection() {
-        if (connected) {
-            SQLDisconnect(dbc);
-        }
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
-    }
-    LibraryConnection(const LibraryConnection&) = delete;
-    LibraryConnection& operator=(const LibraryConnection&) = delete;
-};
 
 Scenario& Scenario::Then(Step step) {
     m_steps.push_back(std::move(step));
@@ -200,31 +161,10 @@ void PrintTo(const Row& row, std::ostream* out) {
 
 std::vector<Row> LibraryRows() {
     std::vector<Row> rows;
-    LibraryConnection handles;
-    if (!handles.connected) {
-        ADD_FAILURE() << "the test's own connection failed";
-        return rows;
+    for (const LibraryRow& row :
+         QueryLibrary("SELECT category, code, content FROM phrase ORDER BY PhraseID", 3)) {
+        rows.push_back({row[0].value_or(""), row[1].value_or(""), row[2].value_or("")});
     }
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    SQLAllocHandle(SQL_HANDLE_STMT, handles.dbc, &stmt);
-    std::string sql = "SELECT category, code, content FROM phrase ORDER BY PhraseID";
-    if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS))) {
-        ADD_FAILURE() << "the library could not be read";
-    } else {
-        static char columns[3][20000];
-        SQLLEN lengths[3] = {};
-        for (SQLUSMALLINT c = 0; c < 3; ++c) {
-            SQLBindCol(stmt, c + 1, SQL_C_CHAR, columns[c], sizeof(columns[c]), &lengths[c]);
-        }
-        while (SQL_SUCCEEDED(SQLFetch(stmt))) {
-            auto value = [&](int c) {
-                return lengths[c] > 0 ? std::string(columns[c], static_cast<size_t>(lengths[c]))
-                                      : std::string();
-            };
-            rows.push_back({value(0), value(1), value(2)});
-        }
-    }
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     return rows;
 }
 
@@ -233,16 +173,6 @@ void InsertRows(const std::vector<Row>& rows) {
         ExecLibrarySql("INSERT INTO phrase (category, code, content) VALUES (" +
                        text::SqlLiteral(row.category) + ", " + text::SqlLiteral(row.code) + ", " +
                        text::SqlLiteral(row.content) + ")");
-    }
-}
-
-LibraryLock::LibraryLock() : m_connection(std::make_unique<LibraryConnection>()) {
-    m_held = m_connection->connected && ExecOn(m_connection->dbc, "BEGIN EXCLUSIVE");
-}
-
-LibraryLock::~LibraryLock() {
-    if (m_held) {
-        ExecOn(m_connection->dbc, "ROLLBACK");
     }
 }
 

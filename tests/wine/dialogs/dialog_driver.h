@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <functional>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -70,22 +69,5 @@ void PrintTo(const Row& row, std::ostream* out);
 std::vector<Row> LibraryRows();
 // Appends the rows, in order, to database/phrases.mdb.
 void InsertRows(const std::vector<Row>& rows);
-
-// Another program holding the library: a connection of its own with an exclusive transaction
-// open, for as long as the object lives.
-struct LibraryConnection;
-
-class LibraryLock {
-public:
-    LibraryLock();
-    ~LibraryLock();
-    LibraryLock(const LibraryLock&) = delete;
-    LibraryLock& operator=(const LibraryLock&) = delete;
-    bool Held() const { return m_held; }
-
-private:
-    std::unique_ptr<LibraryConnection> m_connection;
-    bool m_held = false;
-};
 
 } // namespace brevicor::testing

@@ -2,6 +2,7 @@
 // dialog says so with the driver's reason and keeps everything the user entered.
 #include "library_dialogs_fixture.h"
 #include "res/resource.h"
+#include "tests/wine/support/library_sql.h"
 
 #include <memory>
 

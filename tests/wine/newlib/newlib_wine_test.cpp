@@ -1,11 +1,10 @@
 // brevicor-newlib.exe as the installer runs it: copied into a program folder and started there,
 // reaching the engine through Wine's odbc32. Whatever it meets, it never changes a library
 // that is already there, and it says in one line why it could not do its work.
+#include "tests/wine/support/library_sql.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
-
-#include <sql.h>
-#include <sqlext.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +16,9 @@
 
 namespace brevicor {
 namespace {
+
+using testing::LibraryRow;
+using testing::QueryLibrary;
 
 std::string g_sampleLibrary; // Unix path of the sample library the build made from its SQL
 
@@ -75,42 +77,10 @@ ToolRun RunTool(const std::string& folder, const std::string& arguments = "") {
     return run;
 }
 
-using Rows = std::vector<std::vector<std::string>>;
-
-// Every phrase of a library in PhraseID order, read through the driver; nullopt when the
-// library cannot be read.
-std::optional<Rows> ReadPhrases(const std::string& dbq) {
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    std::optional<Rows> rows;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    std::string text = "DRIVER={Microsoft Access Driver (*.mdb)};DBQ=" + dbq;
-    if (SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                       SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-        SQLCHAR sql[] = "SELECT PhraseID, category, code, content FROM phrase ORDER BY PhraseID";
-        if (SQL_SUCCEEDED(SQLExecDirect(stmt, sql, SQL_NTS))) {
-            rows.emplace();
-            while (SQL_SUCCEEDED(SQLFetch(stmt))) {
-                std::vector<std::string> row;
-                for (SQLUSMALLINT i = 1; i <= 4; ++i) {
-                    char cell[4096] = {};
-                    SQLLEN length = 0;
-                    SQLGetData(stmt, i, SQL_C_CHAR, cell, sizeof cell, &length);
-                    row.emplace_back(length == SQL_NULL_DATA ? "<null>" : cell);
-                }
-                rows->push_back(std::move(row));
-            }
-        }
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        SQLDisconnect(dbc);
-    }
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
-    return rows;
+// Every phrase of a library in PhraseID order, read through the driver.
+std::vector<LibraryRow> ReadPhrases(const std::string& library) {
+    return QueryLibrary("SELECT PhraseID, category, code, content FROM phrase ORDER BY PhraseID", 4,
+                        library);
 }
 
 class NewLibraryToolTest : public ::testing::Test {
@@ -148,12 +118,9 @@ TEST_F(NewLibraryToolTest, EmptyFileBecomesTheSampleLibrary) {
     EXPECT_NE(run.output.find("sample phrases"), std::string::npos) << run.output;
 
     // Exactly the phrases, in the order and with the bytes, that the build's sample SQL makes.
-    const auto made = ReadPhrases(LibraryDbq());
     const auto expected = ReadPhrases(g_sampleLibrary);
-    ASSERT_TRUE(made.has_value());
-    ASSERT_TRUE(expected.has_value()) << g_sampleLibrary;
-    EXPECT_FALSE(expected->empty());
-    EXPECT_EQ(*made, *expected);
+    EXPECT_FALSE(expected.empty()) << g_sampleLibrary;
+    EXPECT_EQ(ReadPhrases(LibraryDbq()), expected);
 }
 
 TEST_F(NewLibraryToolTest, EmptyFileGetsAnEmptyTableOnRequest) {
@@ -161,9 +128,7 @@ TEST_F(NewLibraryToolTest, EmptyFileGetsAnEmptyTableOnRequest) {
     WriteBytes(Library(), "");
     const ToolRun run = Tool("/empty");
     ASSERT_EQ(run.exitCode, 0U) << run.output;
-    const auto made = ReadPhrases(LibraryDbq());
-    ASSERT_TRUE(made.has_value());
-    EXPECT_TRUE(made->empty());
+    EXPECT_TRUE(ReadPhrases(LibraryDbq()).empty()) << "an empty table, which reads";
 }
 
 TEST_F(NewLibraryToolTest, ExistingLibraryIsLeftByteForByte) {
