@@ -371,8 +371,6 @@ const std::vector<TypeInfoRow>& type_catalog() {
          std::nullopt},
         {"VARBINARY", SQL_VARBINARY, kMaxBinarySize, "0x", nullptr, "max length", true, false,
          std::nullopt, false, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-        {"BINARY", SQL_BINARY, kMaxBinarySize, "0x", nullptr, "length", true, false, std::nullopt,
-         false, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
         {"LONGCHAR", SQL_LONGVARCHAR, static_cast<std::int64_t>(kLongSize), "'", "'", nullptr, true,
          true, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
         {"CURRENCY", SQL_NUMERIC, 19, nullptr, nullptr, nullptr, true, false, false, true, false, 4,
