@@ -7,6 +7,7 @@
 #include "sqlite_handle.hpp"
 
 #include <algorithm>
+#include <map>
 #include <string_view>
 
 namespace brevicor::engine {
@@ -291,6 +292,10 @@ private:
     Piece view_statement();
 
     std::string table_name(std::string& schema);
+    // The tables of the outermost query's FROM clause, by the names its columns use for them:
+    // a column read from a date field is a date wherever the query passes it on.
+    void scope_of_query();
+    std::optional<FieldType> field_in_scope(const std::vector<std::string>& parts) const;
     std::vector<TargetField> table_fields(const std::string& schema, const std::string& table);
     Piece stored(const Piece& value, const TargetField& target) const;
 
@@ -299,6 +304,7 @@ private:
     std::vector<Token> t_;
     std::size_t pos_ = 0;
     int depth_ = 0;
+    std::map<std::string, std::vector<TargetField>> scope_;
 };
 
 // --- expressions -------------------------------------------------------------------------------
@@ -675,13 +681,13 @@ Piece Translator::name_path() {
     if (t == nullptr || (t->kind != Token::Kind::Word && t->kind != Token::Kind::Name)) {
         throw Unreadable{here()};
     }
-    take();
+    std::vector<std::string> parts{take().text};
     while (at_symbol(".")) {
         take();
         const Token* next = peek();
         if (next != nullptr && (next->kind == Token::Kind::Word ||
                                 next->kind == Token::Kind::Name || next->is_symbol("*"))) {
-            take();
+            parts.push_back(take().text);
         } else {
             throw Unreadable{here()};
         }
@@ -689,7 +695,107 @@ Piece Translator::name_path() {
     if (at_symbol("(")) { // schema.function(...) is not SQL; a table function in FROM is
         throw Unreadable{here()};
     }
-    return {begin, last_end(), std::string(sql_.substr(begin, last_end() - begin)), false, {}};
+    Piece p{begin, last_end(), std::string(sql_.substr(begin, last_end() - begin)), false, {}};
+    p.type = field_in_scope(parts);
+    return p;
+}
+
+std::optional<FieldType> Translator::field_in_scope(const std::vector<std::string>& parts) const {
+    if (parts.empty() || parts.size() > 2) {
+        return std::nullopt;
+    }
+    const std::string column = upper_ascii(parts.back());
+    std::optional<FieldType> found;
+    int matches = 0;
+    for (const auto& [alias, fields] : scope_) {
+        if (parts.size() == 2 && alias != upper_ascii(parts[0])) {
+            continue;
+        }
+        for (const TargetField& f : fields) {
+            if (upper_ascii(f.name) == column) {
+                found = f.field;
+                ++matches;
+            }
+        }
+    }
+    // Only dates matter here: the other types are described by SQLite's declared types.
+    if (matches == 1 && found && found->type == AccessType::DateTime) {
+        return found;
+    }
+    return std::nullopt;
+}
+
+void Translator::scope_of_query() {
+    scope_.clear();
+    // The FROM clause of this SELECT, at its own depth.
+    std::size_t k = pos_;
+    int depth = 0;
+    for (; k < t_.size(); ++k) {
+        const Token& t = t_[k];
+        if (t.is_symbol("(")) {
+            ++depth;
+        } else if (t.is_symbol(")")) {
+            if (depth == 0) {
+                return;
+            }
+            --depth;
+        } else if (depth == 0 &&
+                   (t.is("FROM") || t.is("UNION") || t.is("INTERSECT") || t.is("EXCEPT"))) {
+            break;
+        }
+    }
+    if (k >= t_.size() || !t_[k].is("FROM")) {
+        return;
+    }
+    // Its tables: "name [[AS] alias]", separated by commas and joins.
+    bool expect_table = true;
+    for (++k; k < t_.size(); ++k) {
+        const Token& t = t_[k];
+        if (t.is_symbol("(")) {
+            ++depth;
+            continue;
+        }
+        if (t.is_symbol(")")) {
+            if (depth == 0) {
+                return;
+            }
+            --depth;
+            continue;
+        }
+        if (depth > 0) {
+            continue;
+        }
+        if (t.is("WHERE") || t.is("GROUP") || t.is("HAVING") || t.is("ORDER") || t.is("LIMIT") ||
+            t.is("UNION") || t.is("INTERSECT") || t.is("EXCEPT") || t.is("WINDOW") ||
+            t.is_symbol(";")) {
+            return;
+        }
+        if (t.is_symbol(",") || t.is("JOIN")) {
+            expect_table = true;
+            continue;
+        }
+        if (!expect_table || !name_token(&t)) {
+            continue;
+        }
+        expect_table = false;
+        std::string schema;
+        std::string table = t.text;
+        if (k + 2 < t_.size() && t_[k + 1].is_symbol(".") && name_token(&t_[k + 2])) {
+            schema = table;
+            table = t_[k + 2].text;
+            k += 2;
+        }
+        auto fields = table_fields(schema, table);
+        std::string alias = table;
+        if (k + 1 < t_.size() && t_[k + 1].is("AS") && k + 2 < t_.size()) {
+            alias = t_[k + 2].text;
+            k += 2;
+        } else if (k + 1 < t_.size() && name_token(&t_[k + 1])) {
+            alias = t_[k + 1].text;
+            k += 1;
+        }
+        scope_[upper_ascii(alias)] = std::move(fields);
+    }
 }
 
 Piece Translator::balanced_raw() {
@@ -1059,6 +1165,9 @@ void Translator::select_core(Splice& s, std::vector<std::optional<FieldType>>* h
         return;
     }
     expect_word("SELECT");
+    if (hints != nullptr) {
+        scope_of_query();
+    }
     if (at_word("DISTINCT") || at_word("ALL")) {
         take();
     } else if (at_word("DISTINCTROW")) {
@@ -1082,6 +1191,7 @@ void Translator::select_core(Splice& s, std::vector<std::optional<FieldType>>* h
         top = count.text;
     }
     result_columns(s, hints, wrap);
+    scope_.clear();
     if (at_word("FROM")) {
         take();
         from_clause(s, false);

@@ -573,6 +573,14 @@ TEST_F(AccessTypesTest, LibrariesFromBeforeReadTheirDatesAsDates) {
     sqlite3_close(db);
     ASSERT_EQ(connect(), SQL_SUCCESS);
     EXPECT_EQ(describe("SELECT happened_at FROM phrase_history").type, SQL_TYPE_TIMESTAMP);
+    // A report over the history: the dates its expressions pass on are dates too.
+    EXPECT_EQ(describe("SELECT MAX(happened_at) AS latest FROM phrase_history").type,
+              SQL_TYPE_TIMESTAMP);
+    EXPECT_EQ(describe("SELECT what_happened, Nz(h.happened_at, Now()) FROM phrase_history h "
+                       "GROUP BY what_happened",
+                       2)
+                  .type,
+              SQL_TYPE_TIMESTAMP);
     EXPECT_EQ(scalar("SELECT happened_at FROM phrase_history WHERE happened_at < "
                      "'2026-06-01 00:00:00'"),
               "2026-05-01 10:00:00");
