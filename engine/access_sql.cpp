@@ -890,7 +890,6 @@ Piece Translator::case_expression() {
     if (!at_word("WHEN")) {
         s.add(expression());
     }
-    std::optional<FieldType> type;
     bool all_dates = true;
     while (at_word("WHEN")) {
         take();
