@@ -64,15 +64,8 @@ std::string literal_sql(const Value& v) {
     }
     case Value::Kind::Text:
         return quote_string(v.bytes);
-    case Value::Kind::Blob: {
-        static constexpr char hex[] = "0123456789ABCDEF";
-        std::string out = "X'";
-        for (unsigned char c : v.bytes) {
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-        return out + "'";
-    }
+    case Value::Kind::Blob:
+        return "X'" + hex_text(v.bytes) + "'";
     }
     return "NULL";
 }

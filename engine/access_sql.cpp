@@ -254,6 +254,8 @@ private:
     Piece expression();
     Piece or_level();
     Piece and_level();
+    // Operands of `operand`'s level joined by OR or AND.
+    Piece joined(std::string_view word, Piece (Translator::*operand)());
     Piece not_level();
     Piece equality_level();
     Piece binary_level(int level);
@@ -289,9 +291,13 @@ private:
     Piece delete_statement();
     void assignments(Splice& s, const std::vector<TargetField>& fields);
     void returning(Splice& s);
+    // What follows the table of an UPDATE or DELETE: WHERE, RETURNING, ORDER BY, LIMIT.
+    void rows_changed(Splice& s);
     Piece view_statement();
 
     std::string table_name(std::string& schema);
+    // The table an UPDATE or DELETE changes, with its alias and INDEXED BY clause.
+    std::string target_table(std::string& schema);
     // The tables of the outermost query's FROM clause, by the names its columns use for them:
     // a column read from a date field is a date wherever the query passes it on.
     void scope_of_query();
@@ -315,31 +321,24 @@ Piece Translator::expression() {
 }
 
 Piece Translator::or_level() {
-    const std::size_t begin = here();
-    Piece left = and_level();
-    if (!at_word("OR")) {
-        return left;
-    }
-    Splice s(sql_, begin);
-    s.add(left);
-    while (at_word("OR")) {
-        take();
-        s.add(and_level());
-    }
-    return s.done(last_end());
+    return joined("OR", &Translator::and_level);
 }
 
 Piece Translator::and_level() {
+    return joined("AND", &Translator::not_level);
+}
+
+Piece Translator::joined(std::string_view word, Piece (Translator::*operand)()) {
     const std::size_t begin = here();
-    Piece left = not_level();
-    if (!at_word("AND")) {
+    Piece left = (this->*operand)();
+    if (!at_word(word)) {
         return left;
     }
     Splice s(sql_, begin);
     s.add(left);
-    while (at_word("AND")) {
+    while (at_word(word)) {
         take();
-        s.add(not_level());
+        s.add((this->*operand)());
     }
     return s.done(last_end());
 }
@@ -1352,6 +1351,25 @@ std::string Translator::table_name(std::string& schema) {
     return name;
 }
 
+std::string Translator::target_table(std::string& schema) {
+    const std::string table = table_name(schema);
+    if (at_word("AS")) {
+        take();
+        take();
+    } else if (name_token(peek()) && !at_word("INDEXED")) {
+        take(); // an alias (SET and WHERE are clause words, never one)
+    }
+    if (at_word("INDEXED")) {
+        take();
+        expect_word("BY");
+        take();
+    } else if (at_word("NOT") && at_word("INDEXED", 1)) {
+        take();
+        take();
+    }
+    return table;
+}
+
 std::vector<TargetField> Translator::table_fields(const std::string& schema,
                                                   const std::string& table) {
     std::vector<TargetField> out;
@@ -1517,6 +1535,15 @@ void Translator::assignments(Splice& s, const std::vector<TargetField>& fields) 
     } while (at_symbol(",") && (take(), true));
 }
 
+void Translator::rows_changed(Splice& s) {
+    if (at_word("WHERE")) {
+        take();
+        s.add(expression());
+    }
+    returning(s);
+    order_and_limit(s);
+}
+
 void Translator::returning(Splice& s) {
     if (at_word("RETURNING")) {
         take();
@@ -1533,33 +1560,14 @@ Piece Translator::update_statement() {
         take();
     }
     std::string schema;
-    const std::string table = table_name(schema);
-    if (at_word("AS")) {
-        take();
-        take();
-    } else if (name_token(peek()) && !at_word("SET") && !at_word("INDEXED")) {
-        take();
-    }
-    if (at_word("INDEXED")) {
-        take();
-        expect_word("BY");
-        take();
-    } else if (at_word("NOT") && at_word("INDEXED", 1)) {
-        take();
-        take();
-    }
+    const std::string table = target_table(schema);
     expect_word("SET");
     assignments(s, table_fields(schema, table));
     if (at_word("FROM")) {
         take();
         from_clause(s, false);
     }
-    if (at_word("WHERE")) {
-        take();
-        s.add(expression());
-    }
-    returning(s);
-    order_and_limit(s);
+    rows_changed(s);
     return s.done(last_end());
 }
 
@@ -1579,27 +1587,8 @@ Piece Translator::delete_statement() {
     }
     expect_word("FROM");
     std::string schema;
-    table_name(schema);
-    if (at_word("AS")) {
-        take();
-        take();
-    } else if (name_token(peek()) && !at_word("WHERE") && !at_word("INDEXED")) {
-        take();
-    }
-    if (at_word("INDEXED")) {
-        take();
-        expect_word("BY");
-        take();
-    } else if (at_word("NOT") && at_word("INDEXED", 1)) {
-        take();
-        take();
-    }
-    if (at_word("WHERE")) {
-        take();
-        s.add(expression());
-    }
-    returning(s);
-    order_and_limit(s);
+    target_table(schema);
+    rows_changed(s);
     return s.done(last_end());
 }
 

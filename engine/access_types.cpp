@@ -2,6 +2,7 @@
 
 #include "sql_tokens.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace brevicor::engine {
@@ -77,6 +78,46 @@ constexpr Synonym kSynonyms[] = {
 // Size of the long types as ODBC reports it: the largest value the file format takes.
 constexpr SQLULEN kLongSize = 1073741823;
 
+// Each type: its declaration in the library file, its name in messages, and how ODBC
+// describes it (TEXT, BINARY and DECIMAL take their size and digits from the field).
+struct Names {
+    AccessType type;
+    std::string_view declared;
+    std::string_view label;
+    SQLSMALLINT sql_type;
+    SQLULEN size;
+    SQLSMALLINT digits;
+    const char* odbc_name;
+};
+constexpr Names kNames[] = {
+    {AccessType::Counter, "INTEGER", "COUNTER", SQL_INTEGER, 10, 0, "COUNTER"},
+    {AccessType::Byte, "BYTE", "BYTE", SQL_TINYINT, 3, 0, "BYTE"},
+    {AccessType::Short, "SMALLINT", "SHORT", SQL_SMALLINT, 5, 0, "SMALLINT"},
+    {AccessType::Long, "INTEGER", "LONG", SQL_INTEGER, 10, 0, "INTEGER"},
+    {AccessType::Single, "REAL", "SINGLE", SQL_REAL, 7, 0, "REAL"},
+    {AccessType::Double, "DOUBLE", "DOUBLE", SQL_DOUBLE, 15, 0, "DOUBLE"},
+    {AccessType::Currency, "CURRENCY", "CURRENCY", SQL_NUMERIC, 19, 4, "CURRENCY"},
+    {AccessType::Decimal, "DECIMAL", "DECIMAL", SQL_NUMERIC, 0, 0, "DECIMAL"},
+    {AccessType::Bit, "BIT", "BIT", SQL_BIT, 1, 0, "BIT"},
+    // "YYYY-MM-DD HH:MM:SS": whole seconds
+    {AccessType::DateTime, "DATETIME", "DATETIME", SQL_TYPE_TIMESTAMP, 19, 0, "DATETIME"},
+    {AccessType::Text, "VARCHAR", "TEXT", SQL_VARCHAR, 0, 0, "VARCHAR"},
+    {AccessType::Memo, "LONGTEXT", "MEMO", SQL_LONGVARCHAR, kLongSize, 0, "LONGCHAR"},
+    {AccessType::Binary, "VARBINARY", "BINARY", SQL_VARBINARY, 0, 0, "VARBINARY"},
+    {AccessType::LongBinary, "LONGBINARY", "LONGBINARY", SQL_LONGVARBINARY, kLongSize, 0,
+     "LONGBINARY"},
+    {AccessType::Guid, "GUID", "GUID", SQL_GUID, 36, 0, "GUID"},
+};
+
+const Names& names_of(AccessType type) {
+    for (const Names& n : kNames) {
+        if (n.type == type) {
+            return n;
+        }
+    }
+    return kNames[0];
+}
+
 // Reads "NAME(a)" or "NAME(a,b)": the number after the opening parenthesis, and after the
 // comma when there is one.
 bool read_arguments(std::string_view text, std::size_t open, int& first, int& second) {
@@ -122,6 +163,24 @@ TypeArguments arguments_of(AccessType type) {
     }
 }
 
+namespace {
+
+// A type's name with its size, or its precision and scale, in parentheses.
+std::string with_arguments(std::string_view name, const FieldType& field) {
+    switch (arguments_of(field.type)) {
+    case TypeArguments::Size:
+        return std::string(name) + "(" + std::to_string(field.size) + ")";
+    case TypeArguments::PrecisionAndScale:
+        return std::string(name) + "(" + std::to_string(field.precision) + "," +
+               std::to_string(field.scale) + ")";
+    case TypeArguments::None:
+        break;
+    }
+    return std::string(name);
+}
+
+} // namespace
+
 FieldType default_field(AccessType type) {
     FieldType f;
     f.type = type;
@@ -147,39 +206,7 @@ FieldType default_field(AccessType type) {
 }
 
 std::string declaration(const FieldType& field) {
-    switch (field.type) {
-    case AccessType::Counter:
-    case AccessType::Long:
-        return "INTEGER";
-    case AccessType::Byte:
-        return "BYTE";
-    case AccessType::Short:
-        return "SMALLINT";
-    case AccessType::Single:
-        return "REAL";
-    case AccessType::Double:
-        return "DOUBLE";
-    case AccessType::Currency:
-        return "CURRENCY";
-    case AccessType::Decimal:
-        return "DECIMAL(" + std::to_string(field.precision) + "," + std::to_string(field.scale) +
-               ")";
-    case AccessType::Bit:
-        return "BIT";
-    case AccessType::DateTime:
-        return "DATETIME";
-    case AccessType::Text:
-        return "VARCHAR(" + std::to_string(field.size) + ")";
-    case AccessType::Memo:
-        return "LONGTEXT";
-    case AccessType::Binary:
-        return "VARBINARY(" + std::to_string(field.size) + ")";
-    case AccessType::LongBinary:
-        return "LONGBINARY";
-    case AccessType::Guid:
-        return "GUID";
-    }
-    return {};
+    return with_arguments(names_of(field.type).declared, field);
 }
 
 std::optional<FieldType> field_from_declaration(std::string_view declared, bool autoincrement) {
@@ -206,29 +233,14 @@ std::optional<FieldType> field_from_declaration(std::string_view declared, bool 
         f.precision = first;
         f.scale = second;
     } else if (!sized) {
-        constexpr std::pair<std::string_view, AccessType> kPlain[] = {
-            {"BYTE", AccessType::Byte},
-            {"SMALLINT", AccessType::Short},
-            {"REAL", AccessType::Single},
-            {"DOUBLE", AccessType::Double},
-            {"CURRENCY", AccessType::Currency},
-            {"BIT", AccessType::Bit},
-            {"DATETIME", AccessType::DateTime},
-            {"LONGTEXT", AccessType::Memo},
-            {"LONGBINARY", AccessType::LongBinary},
-            {"GUID", AccessType::Guid},
-        };
-        bool known = false;
-        for (const auto& [name, type] : kPlain) {
-            if (head == name) {
-                f = default_field(type);
-                known = true;
-                break;
-            }
-        }
-        if (!known) {
+        const auto named = std::find_if(std::begin(kNames), std::end(kNames), [&](const Names& n) {
+            return n.declared == head && arguments_of(n.type) == TypeArguments::None &&
+                   n.type != AccessType::Counter && n.type != AccessType::Long;
+        });
+        if (named == std::end(kNames)) {
             return std::nullopt;
         }
+        f = default_field(named->type);
     } else {
         return std::nullopt;
     }
@@ -236,126 +248,23 @@ std::optional<FieldType> field_from_declaration(std::string_view declared, bool 
 }
 
 void describe_field(const FieldType& field, ColumnInfo& col) {
-    col.digits = 0;
-    col.auto_unique = false;
-    switch (field.type) {
-    case AccessType::Counter:
-        col.sql_type = SQL_INTEGER;
-        col.size = 10;
-        col.type_name = "COUNTER";
-        col.auto_unique = true;
-        break;
-    case AccessType::Byte:
-        col.sql_type = SQL_TINYINT;
-        col.size = 3;
-        col.type_name = "BYTE";
-        break;
-    case AccessType::Short:
-        col.sql_type = SQL_SMALLINT;
-        col.size = 5;
-        col.type_name = "SMALLINT";
-        break;
-    case AccessType::Long:
-        col.sql_type = SQL_INTEGER;
-        col.size = 10;
-        col.type_name = "INTEGER";
-        break;
-    case AccessType::Single:
-        col.sql_type = SQL_REAL;
-        col.size = 7;
-        col.type_name = "REAL";
-        break;
-    case AccessType::Double:
-        col.sql_type = SQL_DOUBLE;
-        col.size = 15;
-        col.type_name = "DOUBLE";
-        break;
-    case AccessType::Currency:
-        col.sql_type = SQL_NUMERIC;
-        col.size = 19;
-        col.digits = 4;
-        col.type_name = "CURRENCY";
-        break;
-    case AccessType::Decimal:
-        col.sql_type = SQL_NUMERIC;
+    const Names& n = names_of(field.type);
+    col.sql_type = n.sql_type;
+    col.size = n.size;
+    col.digits = n.digits;
+    col.type_name = n.odbc_name;
+    col.auto_unique = field.type == AccessType::Counter;
+    if (arguments_of(field.type) == TypeArguments::Size) {
+        col.size = static_cast<SQLULEN>(field.size);
+    } else if (arguments_of(field.type) == TypeArguments::PrecisionAndScale) {
         col.size = static_cast<SQLULEN>(field.precision);
         col.digits = static_cast<SQLSMALLINT>(field.scale);
-        col.type_name = "DECIMAL";
-        break;
-    case AccessType::Bit:
-        col.sql_type = SQL_BIT;
-        col.size = 1;
-        col.type_name = "BIT";
-        break;
-    case AccessType::DateTime:
-        col.sql_type = SQL_TYPE_TIMESTAMP;
-        col.size = 19; // "YYYY-MM-DD HH:MM:SS": whole seconds
-        col.type_name = "DATETIME";
-        break;
-    case AccessType::Text:
-        col.sql_type = SQL_VARCHAR;
-        col.size = static_cast<SQLULEN>(field.size);
-        col.type_name = "VARCHAR";
-        break;
-    case AccessType::Memo:
-        col.sql_type = SQL_LONGVARCHAR;
-        col.size = kLongSize;
-        col.type_name = "LONGCHAR";
-        break;
-    case AccessType::Binary:
-        col.sql_type = SQL_VARBINARY;
-        col.size = static_cast<SQLULEN>(field.size);
-        col.type_name = "VARBINARY";
-        break;
-    case AccessType::LongBinary:
-        col.sql_type = SQL_LONGVARBINARY;
-        col.size = kLongSize;
-        col.type_name = "LONGBINARY";
-        break;
-    case AccessType::Guid:
-        col.sql_type = SQL_GUID;
-        col.size = 36;
-        col.type_name = "GUID";
-        break;
     }
     col.field = field;
 }
 
 std::string type_label(const FieldType& field) {
-    switch (field.type) {
-    case AccessType::Counter:
-        return "COUNTER";
-    case AccessType::Byte:
-        return "BYTE";
-    case AccessType::Short:
-        return "SHORT";
-    case AccessType::Long:
-        return "LONG";
-    case AccessType::Single:
-        return "SINGLE";
-    case AccessType::Double:
-        return "DOUBLE";
-    case AccessType::Currency:
-        return "CURRENCY";
-    case AccessType::Decimal:
-        return "DECIMAL(" + std::to_string(field.precision) + "," + std::to_string(field.scale) +
-               ")";
-    case AccessType::Bit:
-        return "BIT";
-    case AccessType::DateTime:
-        return "DATETIME";
-    case AccessType::Text:
-        return "TEXT(" + std::to_string(field.size) + ")";
-    case AccessType::Memo:
-        return "MEMO";
-    case AccessType::Binary:
-        return "BINARY(" + std::to_string(field.size) + ")";
-    case AccessType::LongBinary:
-        return "LONGBINARY";
-    case AccessType::Guid:
-        return "GUID";
-    }
-    return {};
+    return with_arguments(names_of(field.type).label, field);
 }
 
 const std::vector<TypeInfoRow>& type_catalog() {

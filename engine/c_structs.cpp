@@ -152,68 +152,44 @@ SQLRETURN deliver_struct(const Value& value, const ColumnInfo& column, SQLSMALLI
             *indicator = static_cast<SQLLEN>(sizeof s);
         }
     };
+    const bool date = c_type == SQL_C_TYPE_TIMESTAMP || c_type == SQL_C_TIMESTAMP ||
+                      c_type == SQL_C_TYPE_DATE || c_type == SQL_C_DATE ||
+                      c_type == SQL_C_TYPE_TIME || c_type == SQL_C_TIME;
+    DateTime d;
+    if (date && !value_date(value, column, d, diag, rc)) {
+        return rc;
+    }
+    const auto year = static_cast<SQLSMALLINT>(d.year);
+    const auto month = static_cast<SQLUSMALLINT>(d.month);
+    const auto day = static_cast<SQLUSMALLINT>(d.day);
+    const auto hour = static_cast<SQLUSMALLINT>(d.hour);
+    const auto minute = static_cast<SQLUSMALLINT>(d.minute);
+    const auto second = static_cast<SQLUSMALLINT>(d.second);
     switch (c_type) {
     case SQL_C_TYPE_TIMESTAMP:
-    case SQL_C_TIMESTAMP: {
-        DateTime d;
-        if (!value_date(value, column, d, diag, rc)) {
-            return rc;
-        }
-        SQL_TIMESTAMP_STRUCT ts{};
-        ts.year = static_cast<SQLSMALLINT>(d.year);
-        ts.month = static_cast<SQLUSMALLINT>(d.month);
-        ts.day = static_cast<SQLUSMALLINT>(d.day);
-        ts.hour = static_cast<SQLUSMALLINT>(d.hour);
-        ts.minute = static_cast<SQLUSMALLINT>(d.minute);
-        ts.second = static_cast<SQLUSMALLINT>(d.second);
-        put(ts);
+    case SQL_C_TIMESTAMP:
+        put(SQL_TIMESTAMP_STRUCT{year, month, day, hour, minute, second, 0});
         return SQL_SUCCESS;
-    }
     case SQL_C_TYPE_DATE:
-    case SQL_C_DATE: {
-        DateTime d;
-        if (!value_date(value, column, d, diag, rc)) {
-            return rc;
-        }
-        SQL_DATE_STRUCT ds{};
-        ds.year = static_cast<SQLSMALLINT>(d.year);
-        ds.month = static_cast<SQLUSMALLINT>(d.month);
-        ds.day = static_cast<SQLUSMALLINT>(d.day);
-        put(ds);
-        if (d.hour != 0 || d.minute != 0 || d.second != 0) {
+    case SQL_C_DATE:
+        put(SQL_DATE_STRUCT{year, month, day});
+        if (hour != 0 || minute != 0 || second != 0) {
             diag.add("01S07", "Fractional truncation: the time of day was left out.");
             return SQL_SUCCESS_WITH_INFO;
         }
         return SQL_SUCCESS;
-    }
     case SQL_C_TYPE_TIME:
-    case SQL_C_TIME: {
-        DateTime d;
-        if (!value_date(value, column, d, diag, rc)) {
-            return rc;
-        }
-        SQL_TIME_STRUCT t{};
-        t.hour = static_cast<SQLUSMALLINT>(d.hour);
-        t.minute = static_cast<SQLUSMALLINT>(d.minute);
-        t.second = static_cast<SQLUSMALLINT>(d.second);
-        put(t);
+    case SQL_C_TIME:
+        put(SQL_TIME_STRUCT{hour, minute, second});
         return SQL_SUCCESS;
-    }
     case SQL_C_NUMERIC: {
-        std::optional<ExactNumber> x;
         if (is_date_column(column) || value.kind == Value::Kind::Null) {
             return diag.error("07006", "Restricted data type attribute violation: a " +
                                            column.type_name +
                                            " value cannot be read as a "
                                            "number.");
         }
-        if (value.kind == Value::Kind::Integer) {
-            x = exact_from_integer(value.integer);
-        } else if (value.kind == Value::Kind::Real) {
-            x = exact_from_real(value.real);
-        } else {
-            x = exact_from_text(value.bytes);
-        }
+        std::optional<ExactNumber> x = exact_of_value(value);
         if (!x) {
             return diag.error("22018", "Invalid character value for cast specification: " +
                                            shown(value) + " is not a number.");
@@ -258,15 +234,15 @@ SQLRETURN deliver_struct(const Value& value, const ColumnInfo& column, SQLSMALLI
             return diag.error("22018", "Invalid character value for cast specification: " +
                                            shown(value) + " is not a number.");
         }
-        const double d =
+        const double number =
             n->kind == Value::Kind::Integer ? static_cast<double>(n->integer) : n->real;
-        if (d < 0 || d >= 2) {
+        if (number < 0 || number >= 2) {
             return diag.error("22003",
                               "Numeric value out of range: " + shown(*n) + " is not 0 or 1.");
         }
-        const unsigned char bit = d >= 1 ? 1 : 0;
+        const unsigned char bit = number >= 1 ? 1 : 0;
         put(bit);
-        if (d != 0 && d != 1) {
+        if (number != 0 && number != 1) {
             diag.add("01S07", "Fractional truncation: " + shown(*n) + " was read as " +
                                   std::to_string(bit) + ".");
             return SQL_SUCCESS_WITH_INFO;

@@ -26,15 +26,8 @@ std::string character_form(const Value& value) {
     }
     case Value::Kind::Text:
         return value.bytes;
-    case Value::Kind::Blob: {
-        static constexpr char hex[] = "0123456789ABCDEF";
-        std::string out;
-        for (unsigned char c : value.bytes) {
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-        return out;
-    }
+    case Value::Kind::Blob:
+        return hex_text(value.bytes);
     case Value::Kind::Null:
         break;
     }

@@ -158,6 +158,32 @@ std::string real_text(double d) {
     return buf;
 }
 
+std::string hex_text(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+    return out;
+}
+
+std::optional<ExactNumber> exact_of_value(const Value& v) {
+    switch (v.kind) {
+    case Value::Kind::Integer:
+        return exact_from_integer(v.integer);
+    case Value::Kind::Real:
+        return exact_from_real(v.real);
+    case Value::Kind::Text:
+    case Value::Kind::Blob:
+        return exact_from_text(v.bytes);
+    case Value::Kind::Null:
+        break;
+    }
+    return std::nullopt;
+}
+
 std::optional<ExactNumber> exact_from_text(std::string_view text) {
     const std::string_view s = trimmed(text);
     std::size_t i = 0;
@@ -908,24 +934,11 @@ bool store_real(const Value& in, const FieldType& field, std::string_view column
 
 bool store_exact(const Value& in, const FieldType& field, std::string_view column, Value& out,
                  Refusal& why) {
-    std::optional<ExactNumber> x;
-    switch (in.kind) {
-    case Value::Kind::Integer:
-        x = exact_from_integer(in.integer);
-        break;
-    case Value::Kind::Real:
-        x = exact_from_real(in.real);
-        break;
-    case Value::Kind::Text:
-    case Value::Kind::Blob:
-        x = exact_from_text(in.bytes);
-        if (!x && number_from_text(in.bytes)) {
-            why = refusal("22003", shown(in) + " does not fit " + field_named(column, field));
-            return false;
-        }
-        break;
-    case Value::Kind::Null:
-        break;
+    const std::optional<ExactNumber> x = exact_of_value(in);
+    if (!x && (in.kind == Value::Kind::Text || in.kind == Value::Kind::Blob) &&
+        number_from_text(in.bytes)) {
+        why = refusal("22003", shown(in) + " does not fit " + field_named(column, field));
+        return false;
     }
     if (!x) {
         why = refusal("22018", shown(in) + " is not a number, and " + field_named(column, field) +
@@ -1072,14 +1085,7 @@ std::optional<std::string> field_text(const Value& v, const FieldType& field) {
     switch (field.type) {
     case AccessType::Currency:
     case AccessType::Decimal: {
-        std::optional<ExactNumber> x;
-        if (v.kind == Value::Kind::Integer) {
-            x = exact_from_integer(v.integer);
-        } else if (v.kind == Value::Kind::Real) {
-            x = exact_from_real(v.real);
-        } else {
-            x = exact_from_text(v.bytes);
-        }
+        const std::optional<ExactNumber> x = exact_of_value(v);
         if (!x) {
             return std::nullopt;
         }

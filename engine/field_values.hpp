@@ -45,6 +45,9 @@ std::optional<Value> number_from_text(std::string_view text);
 // "%.15g": how a real reads as text, as the library has always shown it.
 std::string real_text(double d);
 
+// Bytes as upper-case hexadecimal digits, two a byte.
+std::string hex_text(std::string_view bytes);
+
 // An exact decimal number: ±digits × 10^-scale. `digits` has no leading zeros ("0" for zero).
 struct ExactNumber {
     bool negative = false;
@@ -53,6 +56,9 @@ struct ExactNumber {
 };
 
 std::optional<ExactNumber> exact_from_text(std::string_view text);
+// The exact number a stored value stands for: integers and reals as they are, text and bytes
+// as the digits they hold.
+std::optional<ExactNumber> exact_of_value(const Value& v);
 ExactNumber exact_from_integer(std::int64_t i);
 std::optional<ExactNumber> exact_from_real(double d); // its 15 significant digits
 // The value rounded (half away from zero) to exactly `scale` digits after the point.
