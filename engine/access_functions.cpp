@@ -370,6 +370,23 @@ bool power(const Value& a, const Value& b, Value& out, Refusal& why) {
     return true;
 }
 
+// The number an argument of SQLite's numeric functions stands for; text that is not a number
+// is refused rather than read as 0.
+void number(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const Value a = value_of(argv[0]);
+    if (a.kind == Value::Kind::Null) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    Value x;
+    Refusal why;
+    if (!operand(a, "a numeric function", x, why)) {
+        refuse(ctx, why);
+        return;
+    }
+    result(ctx, x);
+}
+
 void negate(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const Value a = value_of(argv[0]);
     if (a.kind == Value::Kind::Null) {
@@ -999,6 +1016,7 @@ constexpr Function kFunctions[] = {
     {"brevicor_remainder", 2, &binary<remainder>, true},
     {"brevicor_power", 2, &binary<power>, true},
     {"brevicor_negate", 1, &negate, true},
+    {"brevicor_number", 1, &number, true},
     {"brevicor_store", 3, &store, true},
     {"brevicor_len", 1, &len, true},
     {"brevicor_left", 2, &left, true},

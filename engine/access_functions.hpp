@@ -7,6 +7,8 @@
 //   a - b, a * b, a / b, a \ b, a Mod b, a % b, a ^ b, -a
 //                brevicor_minus, _times, _divide, _int_divide, _mod, _remainder, _power,
 //                _negate: numbers only, numeric text as its number, never text turned to 0
+//   the argument of Abs, Round, Sum, Avg, Total, Sign, and of CAST(... AS a number)
+//                brevicor_number: the same rule
 //   a value written into a field
 //                brevicor_store(value, declaration, column): the field's form of the value
 //   Len, Left, Right, Mid, UCase, LCase, InStr, Now, Date, Time, Year, Month, Day, Hour,

@@ -3,6 +3,7 @@
 #include "access_ddl.hpp"
 #include "access_types.hpp"
 #include "field_values.hpp"
+#include "library.hpp"
 #include "sql_tokens.hpp"
 #include "sqlite_handle.hpp"
 
@@ -918,8 +919,9 @@ Piece Translator::cast_expression() {
     take();
     expect_symbol("(");
     Splice s(sql_, begin);
-    s.add(expression());
+    Piece value = expression();
     expect_word("AS");
+    std::string type;
     int depth = 1;
     while (depth > 0) {
         const Token& t = take();
@@ -927,8 +929,19 @@ Piece Translator::cast_expression() {
             ++depth;
         } else if (t.is_symbol(")")) {
             --depth;
+        } else if (t.kind == Token::Kind::Word) {
+            type += upper_ascii(t.text);
         }
     }
+    // A cast to a number refuses text that is not one, where SQLite would make it 0.
+    const bool to_text = type.find("CHAR") != std::string::npos ||
+                         type.find("TEXT") != std::string::npos ||
+                         type.find("CLOB") != std::string::npos ||
+                         type.find("BLOB") != std::string::npos || type.empty();
+    if (!to_text) {
+        value = Piece{value.begin, value.end, "brevicor_number(" + value.text + ")", true, {}};
+    }
+    s.add(value);
     return s.done(last_end());
 }
 
@@ -1004,6 +1017,15 @@ Piece Translator::function_call(bool odbc) {
         out = s.done(close.end);
         out.type = args[0].type;
         return out;
+    } else if (!interval && !star && !args.empty() &&
+               (upper == "ABS" || upper == "ROUND" || upper == "SUM" || upper == "AVG" ||
+                upper == "TOTAL" || upper == "SIGN")) {
+        // SQLite reads text as 0 in these; Access refuses text that is not a number.
+        s.add(Piece{args[0].begin, args[0].end, "brevicor_number(" + args[0].text + ")", true, {}});
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            s.add(args[i]);
+        }
+        out = s.done(close.end);
     } else if (odbc && upper == "LENGTH" && count == 1) {
         // ODBC's LENGTH leaves trailing blanks out.
         out = Piece{name.begin, close.end, "brevicor_len(rtrim(" + args[0].text + "))", true, {}};
@@ -1372,19 +1394,28 @@ std::string Translator::target_table(std::string& schema) {
 
 std::vector<TargetField> Translator::table_fields(const std::string& schema,
                                                   const std::string& table) {
+    // Read from the schema the connection already holds, by compiling a query of the table
+    // without running it: running a look-up (pragma_table_info) would wait for another
+    // program's lock once more before the statement itself waits for it.
     std::vector<TargetField> out;
+    const std::string query =
+        "SELECT * FROM " + (schema.empty() ? "" : quote_name(schema) + ".") + quote_name(table);
     sqlite3_stmt* raw_stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT name, type FROM pragma_table_info(?1, ?2)", -1, &raw_stmt,
-                           nullptr) != SQLITE_OK) {
-        return out;
-    }
+    const int rc = sqlite3_prepare_v2(db_, query.c_str(), -1, &raw_stmt, nullptr);
     const SqliteStmt stmt(raw_stmt);
-    sqlite3_bind_text(raw_stmt, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(raw_stmt, 2, schema.empty() ? "main" : schema.c_str(), -1, SQLITE_TRANSIENT);
-    while (sqlite3_step(raw_stmt) == SQLITE_ROW) {
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+        // The schema had to be read again and another program holds the file: that wait was
+        // the statement's one wait.
+        const SqlFailure f = describe_sqlite_failure(db_, rc, false);
+        throw Stop{f.sqlstate, f.message};
+    }
+    if (rc != SQLITE_OK) {
+        return out; // no such table: the statement itself says so
+    }
+    for (int i = 0; i < sqlite3_column_count(raw_stmt); ++i) {
         TargetField f;
-        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(raw_stmt, 0));
-        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(raw_stmt, 1));
+        const char* name = sqlite3_column_name(raw_stmt, i);
+        const char* type = sqlite3_column_decltype(raw_stmt, i);
         f.name = name != nullptr ? name : "";
         f.declaration = type != nullptr ? type : "";
         f.field = field_from_declaration(f.declaration, false);

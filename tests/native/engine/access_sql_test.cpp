@@ -125,6 +125,12 @@ TEST_F(AccessSqlTest, OperatorsHaveAccessMeaningAndNeverTurnTextIntoNumbers) {
         {"'abc' - 1", refused("22018")},
         {"-code FROM phrase", refused("22018")},
         {"1 / 0", refused("22012")},
+        // SQLite's numeric functions and casts take numbers, and text that is a number, only.
+        {"Abs('-3') + Round(2.567, 1)", gives("5.6")},
+        {"CAST('12' AS INTEGER) + 1", gives("13")},
+        {"CAST('12abc' AS INTEGER)", refused("22018")},
+        {"SUM(content) FROM phrase", refused("22018")},
+        {"CAST(12 AS TEXT) || 'x'", gives("12x")},
         {"7 Mod 0", refused("22012")},
         // Dates take days with + and -, and give days between them.
         {"#2027-01-31# + 1", gives("2027-02-01 00:00:00")},
@@ -148,7 +154,8 @@ TEST_F(AccessSqlTest, UpdatesJoinTextAndRefuseToWriteNumbersMadeFromText) {
 
     for (const char* sql :
          {"UPDATE phrase SET content = 'a' + 1", "UPDATE phrase SET content = content * 1",
-          "UPDATE phrase SET code = -code", "UPDATE phrase SET PhraseID = 'seven'"}) {
+          "UPDATE phrase SET code = -code", "UPDATE phrase SET content = abs(content)",
+          "UPDATE phrase SET PhraseID = 'seven'"}) {
         SCOPED_TRACE(sql);
         EXPECT_EQ(run(sql), SQL_ERROR);
         EXPECT_EQ(state(), "22018");
