@@ -801,9 +801,10 @@ bool interval_argument(sqlite3_context* ctx, sqlite3_value* v, Part& out) {
     const std::string name = text_of(value_of(v));
     const auto part = interval_named(name);
     if (!part) {
-        refuse(ctx, refusal("22023", "'" + name.substr(0, 20) +
-                                         "' is not an interval: use yyyy, q, m, y, d, w, ww, h, "
-                                         "n or s"));
+        std::string detail = "'";
+        detail.append(name, 0, 20);
+        detail += "' is not an interval: use yyyy, q, m, y, d, w, ww, h, n or s";
+        refuse(ctx, refusal("22023", detail));
         return false;
     }
     out = *part;

@@ -36,11 +36,16 @@ struct NeedsRows {};
 
 // A stretch of the statement and what it becomes.
 struct Piece {
+    Piece() = default;
+    Piece(std::size_t b, std::size_t e, std::string t, bool c,
+          std::optional<FieldType> kind = std::nullopt)
+        : begin(b), end(e), text(std::move(t)), changed(c), type(kind) {}
     std::size_t begin = 0;
     std::size_t end = 0;
     std::string text;
     bool changed = false;
-    std::optional<FieldType> type; // a date, when the expression says so
+    std::optional<FieldType> type;   // a date, when the expression says so
+    std::vector<std::string> column; // the name, when the expression is a column
 };
 
 // Builds the new text of a stretch from the source and the pieces inside it, copying the
@@ -301,8 +306,11 @@ private:
     std::string target_table(std::string& schema);
     // The tables of the outermost query's FROM clause, by the names its columns use for them:
     // a column read from a date field is a date wherever the query passes it on.
+    // Looked up only when a query's column passes a field through a function (MAX, Nz...):
+    // the tray menu's plain queries never pay for it.
     void scope_of_query();
-    std::optional<FieldType> field_in_scope(const std::vector<std::string>& parts) const;
+    std::optional<FieldType> field_in_scope(const std::vector<std::string>& parts);
+    std::optional<FieldType> type_of(const Piece& p);
     std::vector<TargetField> table_fields(const std::string& schema, const std::string& table);
     Piece stored(const Piece& value, const TargetField& target) const;
 
@@ -312,6 +320,8 @@ private:
     std::size_t pos_ = 0;
     int depth_ = 0;
     std::map<std::string, std::vector<TargetField>> scope_;
+    std::size_t scope_start_ = std::string::npos; // the SELECT whose result columns look up
+    bool scope_read_ = false;
 };
 
 // --- expressions -------------------------------------------------------------------------------
@@ -696,13 +706,24 @@ Piece Translator::name_path() {
         throw Unreadable{here()};
     }
     Piece p{begin, last_end(), std::string(sql_.substr(begin, last_end() - begin)), false, {}};
-    p.type = field_in_scope(parts);
+    p.column = std::move(parts);
     return p;
 }
 
-std::optional<FieldType> Translator::field_in_scope(const std::vector<std::string>& parts) const {
-    if (parts.empty() || parts.size() > 2) {
+std::optional<FieldType> Translator::type_of(const Piece& p) {
+    if (p.type || p.column.empty()) {
+        return p.type;
+    }
+    return field_in_scope(p.column);
+}
+
+std::optional<FieldType> Translator::field_in_scope(const std::vector<std::string>& parts) {
+    if (parts.empty() || parts.size() > 2 || scope_start_ == std::string::npos) {
         return std::nullopt;
+    }
+    if (!scope_read_) {
+        scope_read_ = true;
+        scope_of_query();
     }
     const std::string column = upper_ascii(parts.back());
     std::optional<FieldType> found;
@@ -728,7 +749,7 @@ std::optional<FieldType> Translator::field_in_scope(const std::vector<std::strin
 void Translator::scope_of_query() {
     scope_.clear();
     // The FROM clause of this SELECT, at its own depth.
-    std::size_t k = pos_;
+    std::size_t k = scope_start_;
     int depth = 0;
     for (; k < t_.size(); ++k) {
         const Token& t = t_[k];
@@ -818,22 +839,22 @@ Piece Translator::parenthesized() {
     const std::size_t begin = here();
     expect_symbol("(");
     Splice s(sql_, begin);
-    std::optional<FieldType> type;
+    Piece last;
     int count = 0;
     if (starts_query(0)) {
         s.add(statement(nullptr));
     } else if (!at_symbol(")")) {
         do {
-            Piece e = expression();
-            type = e.type;
-            s.add(e);
+            last = expression();
+            s.add(last);
             ++count;
         } while (at_symbol(",") && (take(), true));
     }
     expect_symbol(")");
     Piece out = s.done(last_end());
     if (count == 1) {
-        out.type = type;
+        out.type = last.type;
+        out.column = std::move(last.column);
     }
     return out;
 }
@@ -896,13 +917,13 @@ Piece Translator::case_expression() {
         s.add(expression());
         expect_word("THEN");
         Piece then = expression();
-        all_dates = all_dates && then.type.has_value();
+        all_dates = all_dates && type_of(then).has_value();
         s.add(then);
     }
     if (at_word("ELSE")) {
         take();
         Piece otherwise = expression();
-        all_dates = all_dates && otherwise.type.has_value();
+        all_dates = all_dates && type_of(otherwise).has_value();
         s.add(otherwise);
     }
     expect_word("END");
@@ -1015,7 +1036,7 @@ Piece Translator::function_call(bool odbc) {
             s.insert(args[0].end, ", ''");
         }
         out = s.done(close.end);
-        out.type = args[0].type;
+        out.type = type_of(args[0]);
         return out;
     } else if (!interval && !star && !args.empty() &&
                (upper == "ABS" || upper == "ROUND" || upper == "SUM" || upper == "AVG" ||
@@ -1043,10 +1064,10 @@ Piece Translator::function_call(bool odbc) {
     }
     if (date) {
         out.type = date_type();
-    } else if (upper == "IIF" && count == 3 && args[1].type && args[2].type) {
+    } else if (upper == "IIF" && count == 3 && type_of(args[1]) && type_of(args[2])) {
         out.type = date_type();
     } else if ((upper == "MIN" || upper == "MAX") && count == 1) {
-        out.type = args[0].type;
+        out.type = type_of(args[0]);
     }
     // Aggregate and window clauses after the call: FILTER (WHERE ...), OVER (...) or OVER name.
     if (at_word("FILTER") || at_word("OVER")) {
@@ -1186,7 +1207,8 @@ void Translator::select_core(Splice& s, std::vector<std::optional<FieldType>>* h
     }
     expect_word("SELECT");
     if (hints != nullptr) {
-        scope_of_query();
+        scope_start_ = pos_;
+        scope_read_ = false;
     }
     if (at_word("DISTINCT") || at_word("ALL")) {
         take();
@@ -1211,6 +1233,7 @@ void Translator::select_core(Splice& s, std::vector<std::optional<FieldType>>* h
         top = count.text;
     }
     result_columns(s, hints, wrap);
+    scope_start_ = std::string::npos;
     scope_.clear();
     if (at_word("FROM")) {
         take();
@@ -1656,6 +1679,31 @@ bool has_access_meaning(const std::vector<Token>& tokens) {
     return false;
 }
 
+// Words after which a query reads differently, or describes its columns differently, in the
+// translation: the functions it rewrites or guards, those that pass a date through, and
+// Access's own words.
+bool names_access_words(const std::vector<Token>& tokens) {
+    static constexpr std::string_view kWords[] = {
+        "NZ",  "TOP", "DISTINCTROW", "DATE", "TIME", "TIMESTAMP", "ABS", "ROUND",
+        "SUM", "AVG", "TOTAL",       "SIGN", "CAST", "MIN",       "MAX", "CASE"};
+    for (const Token& t : tokens) {
+        if (t.kind != Token::Kind::Word) {
+            continue;
+        }
+        for (std::string_view w : kWords) {
+            if (t.is(w)) {
+                return true;
+            }
+        }
+        for (const FunctionMapping& f : kFunctions) {
+            if (t.is(f.name)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 Translation Translator::run() {
     Translation out;
     try {
@@ -1716,9 +1764,13 @@ Translation translate_statement(sqlite3* db, const std::string& sql) {
         if (!view) {
             return {}; // indexes, triggers: SQLite's own
         }
-    } else if (!(first.is("SELECT") || first.is("WITH") || first.is("VALUES") ||
-                 first.is("INSERT") || first.is("REPLACE") || first.is("UPDATE") ||
-                 first.is("DELETE"))) {
+    } else if (first.is("SELECT") || first.is("WITH") || first.is("VALUES") || first.is("DELETE")) {
+        // A query with nothing Access reads its own way is already what SQLite runs: the tray
+        // menu's queries, one a category, go straight on.
+        if (!has_access_meaning(tokens.list) && !names_access_words(tokens.list)) {
+            return {};
+        }
+    } else if (!(first.is("INSERT") || first.is("REPLACE") || first.is("UPDATE"))) {
         return {};
     }
     Translator t(db, sql, std::move(tokens.list));

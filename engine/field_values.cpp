@@ -86,7 +86,8 @@ std::string shown(const Value& v) {
     case Value::Kind::Text:
     case Value::Kind::Blob: {
         constexpr std::size_t kShown = 40;
-        std::string out = "'" + v.bytes.substr(0, kShown);
+        std::string out = "'";
+        out.append(v.bytes, 0, kShown);
         out += v.bytes.size() > kShown ? "...'" : "'";
         return out;
     }
@@ -276,7 +277,7 @@ ExactNumber exact_rounded(const ExactNumber& x, int scale) {
     if (digits.size() <= cut) {
         // Everything kept is zero; the first digit cut off decides.
         const bool up = digits.size() == cut && digits[0] >= '5';
-        out.digits = up ? "1" : "0";
+        out.digits.assign(1, up ? '1' : '0');
     } else {
         const bool up = digits[digits.size() - cut] >= '5';
         digits.resize(digits.size() - cut);
@@ -312,9 +313,12 @@ std::string exact_text(const ExactNumber& x) {
         digits.insert(0, scale + 1 - digits.size(), '0');
     }
     if (scale > 0) {
-        digits.insert(digits.size() - scale, ".");
+        digits.insert(digits.size() - scale, 1, '.');
     }
-    return (x.negative ? "-" : "") + digits;
+    if (x.negative) {
+        digits.insert(0, 1, '-');
+    }
+    return digits;
 }
 
 int whole_digits(const ExactNumber& x) {
@@ -630,7 +634,10 @@ bool valid_date(const DateTime& d) {
 bool parse_date(std::string_view text, DateForm form, DateTime& out, Refusal& why) {
     const std::string_view s = trimmed(text);
     const auto bad = [&why, s]() {
-        why = refusal("22007", "'" + std::string(s.substr(0, 40)) + "' is not a date");
+        std::string detail = "'";
+        detail.append(s.substr(0, 40));
+        detail += "' is not a date";
+        why = refusal("22007", detail);
         return false;
     };
     DateTime d;
@@ -695,11 +702,13 @@ bool parse_date(std::string_view text, DateForm form, DateTime& out, Refusal& wh
         switch (read_time(time_part, d, form == DateForm::Access)) {
         case TimeRead::Bad:
             return bad();
-        case TimeRead::Fraction:
-            why = refusal("22008", "'" + std::string(s.substr(0, 40)) +
-                                       "' has a fraction of a second; the library keeps whole "
-                                       "seconds");
+        case TimeRead::Fraction: {
+            std::string detail = "'";
+            detail.append(s.substr(0, 40));
+            detail += "' has a fraction of a second; the library keeps whole seconds";
+            why = refusal("22008", detail);
             return false;
+        }
         case TimeRead::Ok:
             break;
         }
