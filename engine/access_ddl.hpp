@@ -1,7 +1,8 @@
-// Access table definitions (COUNTER, TEXT(n), MEMO, LONG, CONSTRAINT ... PRIMARY KEY), as
-// Windows' Access driver takes them, turned into the library's own table form: text that
-// compares ignoring case, byte limits the driver reports as 22001, an AutoNumber that never
-// hands out a deleted value again. One schema text then serves both platforms.
+// Access table definitions (CREATE TABLE, ALTER TABLE ... ADD), as Windows' Access driver takes
+// them, turned into the library's own table form: every field keeps its declared type (see
+// access_types.hpp), text compares ignoring case, text and binary limits are byte limits the
+// driver reports as 22001, an AutoNumber never hands out a deleted value again, and a Yes/No
+// field is never Null. One schema text then serves both platforms.
 #pragma once
 
 #include <string>
@@ -10,12 +11,17 @@ namespace brevicor::engine {
 
 struct AccessDdl {
     enum class Kind {
-        Unchanged,  // not a table definition in the Access form: run the text as it is
-        Translated, // `text` is the library's form of the definition
-        Refused,    // an Access definition the library cannot hold; `text` says why
+        NotDefinition, // not CREATE TABLE or ALTER TABLE ... ADD: none of this file's business
+        Translated,    // `text` is the library's form of the definition
+        Refused,       // `sqlstate` and `text` say why
     };
-    Kind kind = Kind::Unchanged;
+    Kind kind = Kind::NotDefinition;
     std::string text;
+    std::string sqlstate;
+    // Refused because the definition is written in SQLite's own form (CHECK, COLLATE,
+    // AUTOINCREMENT after PRIMARY KEY, STRICT...) rather than Access's. The driver refuses it;
+    // the library set-up tool runs such a script as it is.
+    bool sqlite_form = false;
 };
 
 // Looks at one statement (comments and a final ';' allowed).

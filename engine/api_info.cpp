@@ -169,12 +169,9 @@ bool info_answer(const Connection& c, SQLUSMALLINT type, Answer& out) {
     case SQL_BATCH_SUPPORT:
     case SQL_BATCH_ROW_COUNT:
     case SQL_CONVERT_FUNCTIONS:
-    case SQL_TIMEDATE_FUNCTIONS:
-    case SQL_SYSTEM_FUNCTIONS:
     case SQL_NUMERIC_FUNCTIONS:
     case SQL_ASYNC_MODE:
     case SQL_MAX_ASYNC_CONCURRENT_STATEMENTS:
-    case SQL_DATETIME_LITERALS:
     case SQL_OJ_CAPABILITIES:
     case SQL_SUBQUERIES:
     case SQL_UNION:
@@ -186,8 +183,34 @@ bool info_answer(const Connection& c, SQLUSMALLINT type, Answer& out) {
     case SQL_PARAM_ARRAY_SELECTS:
         out = SQLUINTEGER{SQL_PAS_NO_SELECT};
         return true;
+    // Exactly the {fn ...} functions and literals the statement translation handles
+    // (access_sql.cpp).
     case SQL_STRING_FUNCTIONS:
-        out = SQLUINTEGER{SQL_FN_STR_LENGTH | SQL_FN_STR_SUBSTRING};
+        out = SQLUINTEGER{SQL_FN_STR_CONCAT | SQL_FN_STR_LENGTH | SQL_FN_STR_CHAR_LENGTH |
+                          SQL_FN_STR_CHARACTER_LENGTH | SQL_FN_STR_LCASE | SQL_FN_STR_UCASE |
+                          SQL_FN_STR_LEFT | SQL_FN_STR_RIGHT | SQL_FN_STR_SUBSTRING |
+                          SQL_FN_STR_LTRIM | SQL_FN_STR_RTRIM | SQL_FN_STR_LOCATE |
+                          SQL_FN_STR_LOCATE_2 | SQL_FN_STR_REPLACE | SQL_FN_STR_ASCII |
+                          SQL_FN_STR_CHAR};
+        return true;
+    case SQL_TIMEDATE_FUNCTIONS:
+        out = SQLUINTEGER{SQL_FN_TD_NOW | SQL_FN_TD_CURDATE | SQL_FN_TD_CURTIME | SQL_FN_TD_YEAR |
+                          SQL_FN_TD_MONTH | SQL_FN_TD_QUARTER | SQL_FN_TD_DAYOFMONTH |
+                          SQL_FN_TD_DAYOFWEEK | SQL_FN_TD_DAYOFYEAR | SQL_FN_TD_HOUR |
+                          SQL_FN_TD_MINUTE | SQL_FN_TD_SECOND | SQL_FN_TD_TIMESTAMPADD |
+                          SQL_FN_TD_TIMESTAMPDIFF};
+        return true;
+    case SQL_TIMEDATE_ADD_INTERVALS:
+    case SQL_TIMEDATE_DIFF_INTERVALS:
+        out =
+            SQLUINTEGER{SQL_FN_TSI_SECOND | SQL_FN_TSI_MINUTE | SQL_FN_TSI_HOUR | SQL_FN_TSI_DAY |
+                        SQL_FN_TSI_WEEK | SQL_FN_TSI_MONTH | SQL_FN_TSI_QUARTER | SQL_FN_TSI_YEAR};
+        return true;
+    case SQL_SYSTEM_FUNCTIONS:
+        out = SQLUINTEGER{SQL_FN_SYS_IFNULL};
+        return true;
+    case SQL_DATETIME_LITERALS:
+        out = SQLUINTEGER{SQL_DL_SQL92_DATE | SQL_DL_SQL92_TIME | SQL_DL_SQL92_TIMESTAMP};
         return true;
     case SQL_CURSOR_SENSITIVITY:
         out = SQLUINTEGER{SQL_INSENSITIVE};

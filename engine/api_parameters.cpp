@@ -1,5 +1,6 @@
-// Parameter entry points: SQLBindParameter, SQLNumParams, SQLDescribeParam. The values are
-// read and bound when the statement executes (parameters.cpp).
+// Parameter entry points: SQLBindParameter, SQLNumParams, SQLDescribeParam, and SQLParamData and
+// SQLPutData for values sent at execution time. The values are read and bound when the
+// statement executes (parameters.cpp).
 #include "api_support.hpp"
 #include "execute.hpp"
 #include "parameters.hpp"
@@ -90,6 +91,41 @@ SQLRETURN SQL_API SQLDescribeParam(SQLHSTMT stmt, SQLUSMALLINT number, SQLSMALLI
         }
         return SQL_SUCCESS;
     });
+}
+
+// Values sent at execution time: names the next parameter whose value is wanted (answering
+// SQL_NEED_DATA with its value pointer as the token), and runs the statement once every value
+// has arrived.
+SQLRETURN SQL_API SQLParamData(SQLHSTMT stmt, SQLPOINTER* token) {
+    return enter<Statement>(stmt, [&](Statement& st) -> SQLRETURN {
+        DataAtExecution& dae = st.data_at_execution;
+        if (!dae.asking) {
+            return st.diag.error("HY010", "Function sequence error: no parameter is waiting "
+                                          "for its value.");
+        }
+        if (dae.started) {
+            // A value SQLPutData never sent is empty.
+            dae.values.try_emplace(dae.order[dae.current], std::string());
+            ++dae.current;
+        } else {
+            dae.started = true;
+            dae.current = 0;
+        }
+        if (dae.current < dae.order.size()) {
+            if (token != nullptr) {
+                *token = st.parameters.at(dae.order[dae.current]).value;
+            }
+            return SQL_NEED_DATA;
+        }
+        dae.asking = false;
+        dae.complete = true;
+        return execute_statement(st);
+    });
+}
+
+SQLRETURN SQL_API SQLPutData(SQLHSTMT stmt, SQLPOINTER data, SQLLEN length) {
+    return enter<Statement>(stmt,
+                            [&](Statement& st) -> SQLRETURN { return put_data(st, data, length); });
 }
 
 } // extern "C"

@@ -298,7 +298,18 @@ SQLRETURN SQL_API SQLColAttribute(SQLHSTMT stmt, SQLUSMALLINT number, SQLUSMALLI
             }
             return SQL_SUCCESS;
         };
-        const bool is_text = col->sql_type == SQL_VARCHAR || col->sql_type == SQL_LONGVARCHAR;
+        const bool is_text = col->sql_type == SQL_VARCHAR || col->sql_type == SQL_LONGVARCHAR ||
+                             col->sql_type == SQL_CHAR;
+        const bool is_date = col->sql_type == SQL_TYPE_TIMESTAMP;
+        const bool is_binary = col->sql_type == SQL_BINARY || col->sql_type == SQL_VARBINARY ||
+                               col->sql_type == SQL_LONGVARBINARY;
+        const bool is_exact = col->sql_type == SQL_NUMERIC || col->sql_type == SQL_DECIMAL;
+        const bool is_number = is_exact || col->sql_type == SQL_INTEGER ||
+                               col->sql_type == SQL_SMALLINT || col->sql_type == SQL_TINYINT ||
+                               col->sql_type == SQL_BIGINT || col->sql_type == SQL_REAL ||
+                               col->sql_type == SQL_DOUBLE || col->sql_type == SQL_BIT;
+        const bool is_signed =
+            is_number && col->sql_type != SQL_TINYINT && col->sql_type != SQL_BIT;
         switch (field) {
         case SQL_DESC_NAME:
         case SQL_COLUMN_NAME:
@@ -316,18 +327,31 @@ SQLRETURN SQL_API SQLColAttribute(SQLHSTMT stmt, SQLUSMALLINT number, SQLUSMALLI
         case SQL_DESC_CATALOG_NAME:
             return write_text("", text, text_max, text_length, st.diag);
         case SQL_DESC_LITERAL_PREFIX:
+            return write_text(is_text || col->sql_type == SQL_GUID ? "'"
+                              : is_date                            ? "#"
+                              : is_binary                          ? "0x"
+                                                                   : "",
+                              text, text_max, text_length, st.diag);
         case SQL_DESC_LITERAL_SUFFIX:
-            return write_text(is_text ? "'" : "", text, text_max, text_length, st.diag);
+            return write_text(is_text || col->sql_type == SQL_GUID ? "'"
+                              : is_date                            ? "#"
+                                                                   : "",
+                              text, text_max, text_length, st.diag);
         case SQL_DESC_TYPE:
+            return number_answer(is_date ? SQL_DATETIME : col->sql_type);
         case SQL_DESC_CONCISE_TYPE:
             return number_answer(col->sql_type);
+        case SQL_DESC_DATETIME_INTERVAL_CODE:
+            return number_answer(is_date ? SQL_CODE_TIMESTAMP : 0);
         case SQL_DESC_OCTET_LENGTH:
+        case SQL_COLUMN_LENGTH:
             return number_answer(octet_length(*col));
         case SQL_DESC_LENGTH:
-        case SQL_DESC_PRECISION:
-        case SQL_COLUMN_LENGTH:
         case SQL_COLUMN_PRECISION:
             return number_answer(static_cast<SQLLEN>(col->size));
+        case SQL_DESC_PRECISION:
+            // Digits for numbers; for a timestamp, the digits of its fraction of a second.
+            return number_answer(is_date ? 0 : static_cast<SQLLEN>(col->size));
         case SQL_DESC_SCALE:
         case SQL_COLUMN_SCALE:
             return number_answer(col->digits);
@@ -337,12 +361,13 @@ SQLRETURN SQL_API SQLColAttribute(SQLHSTMT stmt, SQLUSMALLINT number, SQLUSMALLI
         case SQL_COLUMN_NULLABLE:
             return number_answer(col->nullable);
         case SQL_DESC_UNSIGNED:
-            return number_answer(is_text ? SQL_TRUE : SQL_FALSE);
+            return number_answer(is_signed ? SQL_FALSE : SQL_TRUE);
         case SQL_DESC_AUTO_UNIQUE_VALUE:
             return number_answer(col->auto_unique ? SQL_TRUE : SQL_FALSE);
         case SQL_DESC_CASE_SENSITIVE:
-        case SQL_DESC_FIXED_PREC_SCALE:
             return number_answer(SQL_FALSE);
+        case SQL_DESC_FIXED_PREC_SCALE: // CURRENCY: always four decimals
+            return number_answer(col->type_name == "CURRENCY" ? SQL_TRUE : SQL_FALSE);
         case SQL_DESC_SEARCHABLE:
             return number_answer(is_text ? SQL_PRED_SEARCHABLE : SQL_PRED_BASIC);
         case SQL_DESC_UPDATABLE:
@@ -351,7 +376,7 @@ SQLRETURN SQL_API SQLColAttribute(SQLHSTMT stmt, SQLUSMALLINT number, SQLUSMALLI
         case SQL_DESC_UNNAMED:
             return number_answer(col->name.empty() ? SQL_UNNAMED : SQL_NAMED);
         case SQL_DESC_NUM_PREC_RADIX:
-            return number_answer(is_text ? 0 : 10);
+            return number_answer(is_number ? 10 : 0);
         default:
             return st.diag.error("HY091", "Invalid descriptor field identifier.");
         }

@@ -1,5 +1,6 @@
 #include "catalog.hpp"
 
+#include "access_types.hpp"
 #include "collation.hpp"
 #include "execute.hpp"
 #include "library.hpp"
@@ -103,6 +104,52 @@ bool type_wanted(const std::string& type, const std::optional<std::string>& type
     return false;
 }
 
+// What SQLColumns says of a column beyond its type: DECIMAL_DIGITS, NUM_PREC_RADIX,
+// SQL_DATA_TYPE, SQL_DATETIME_SUB and CHAR_OCTET_LENGTH.
+struct Facts {
+    Value digits;
+    Value radix;
+    std::int64_t verbose_type;
+    Value datetime_code;
+    Value char_octet_length;
+};
+
+Facts facts_of(const ColumnInfo& col) {
+    Facts f{null(), null(), col.sql_type, null(), null()};
+    switch (col.sql_type) {
+    case SQL_INTEGER:
+    case SQL_SMALLINT:
+    case SQL_TINYINT:
+    case SQL_BIGINT:
+    case SQL_BIT:
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+        f.digits = number(col.digits);
+        f.radix = number(10);
+        break;
+    case SQL_REAL:
+    case SQL_DOUBLE:
+        f.radix = number(10);
+        break;
+    case SQL_TYPE_TIMESTAMP:
+        f.digits = number(0); // whole seconds
+        f.verbose_type = SQL_DATETIME;
+        f.datetime_code = number(SQL_CODE_TIMESTAMP);
+        break;
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_CHAR:
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+        f.char_octet_length = number(static_cast<std::int64_t>(col.size));
+        break;
+    default:
+        break;
+    }
+    return f;
+}
+
 } // namespace
 
 SQLRETURN list_tables(Statement& st, const std::optional<std::string>& table_pattern,
@@ -184,23 +231,18 @@ SQLRETURN list_columns(Statement& st, const std::optional<std::string>& table_pa
                 col.type_name = "VARCHAR";
             }
             const bool nullable = not_null == 0 && autoinc == 0;
-            const bool is_text = col.sql_type == SQL_VARCHAR || col.sql_type == SQL_LONGVARCHAR;
-            const bool is_number = col.sql_type == SQL_INTEGER || col.sql_type == SQL_DOUBLE;
             Value def;
             if (sqlite3_column_type(stmt.get(), 3) != SQLITE_NULL) {
                 def = text(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 3)));
             }
-            rs.rows.push_back(
-                {null(), null(), text(t.name), text(name), number(col.sql_type),
-                 text(col.type_name), number(static_cast<std::int64_t>(col.size)),
-                 number(col.sql_type == SQL_INTEGER  ? 4
-                        : col.sql_type == SQL_DOUBLE ? 8
-                                                     : static_cast<std::int64_t>(col.size)),
-                 col.sql_type == SQL_INTEGER ? number(0) : null(),
-                 is_number ? number(col.sql_type == SQL_INTEGER ? 10 : 2) : null(),
-                 number(nullable ? SQL_NULLABLE : SQL_NO_NULLS), null(), def, number(col.sql_type),
-                 null(), is_text ? number(static_cast<std::int64_t>(col.size)) : null(),
-                 number(sqlite3_column_int(stmt.get(), 4) + 1), text(nullable ? "YES" : "NO")});
+            const Facts f = facts_of(col);
+            rs.rows.push_back({null(), null(), text(t.name), text(name), number(col.sql_type),
+                               text(col.type_name), number(static_cast<std::int64_t>(col.size)),
+                               number(octet_length(col)), f.digits, f.radix,
+                               number(nullable ? SQL_NULLABLE : SQL_NO_NULLS), null(), def,
+                               number(f.verbose_type), f.datetime_code, f.char_octet_length,
+                               number(sqlite3_column_int(stmt.get(), 4) + 1),
+                               text(nullable ? "YES" : "NO")});
         }
         if (rc != SQLITE_DONE) {
             const SqlFailure f = describe_sqlite_failure(db, rc, false);
@@ -227,37 +269,29 @@ SQLRETURN list_types(Statement& st, SQLSMALLINT data_type) {
     for (const auto& [name, type] : layout) {
         rs.columns.push_back(type == SQL_VARCHAR ? text_column(name) : number_column(name, type));
     }
-    struct TypeRow {
-        const char* name;
-        SQLSMALLINT type;
-        std::int64_t size;
-        const char* quote;
-        const char* params;
-        bool autonumber;
+    // ODBC 2 applications ask for dates by their old number.
+    const SQLSMALLINT wanted = data_type == SQL_TIMESTAMP ? SQL_TYPE_TIMESTAMP : data_type;
+    const auto optional_number = [](const auto& v) {
+        return v ? number(static_cast<std::int64_t>(*v)) : null();
     };
-    // Ordered by DATA_TYPE as ODBC requires.
-    const TypeRow types[] = {
-        {"LONGBINARY", SQL_LONGVARBINARY, 1073741823, "0x", nullptr, false},
-        {"LONGCHAR", SQL_LONGVARCHAR, 1073741823, "'", nullptr, false},
-        {"COUNTER", SQL_INTEGER, 10, nullptr, nullptr, true},
-        {"INTEGER", SQL_INTEGER, 10, nullptr, nullptr, false},
-        {"DOUBLE", SQL_DOUBLE, 15, nullptr, nullptr, false},
-        {"VARCHAR", SQL_VARCHAR, 255, "'", "max length", false},
-    };
-    for (const TypeRow& t : types) {
-        if (data_type != SQL_ALL_TYPES && data_type != t.type) {
+    for (const TypeInfoRow& t : type_catalog()) {
+        if (wanted != SQL_ALL_TYPES && wanted != t.data_type) {
             continue;
         }
-        const bool is_text = t.type == SQL_VARCHAR || t.type == SQL_LONGVARCHAR;
-        const bool is_number = t.type == SQL_INTEGER || t.type == SQL_DOUBLE;
+        const bool date = t.data_type == SQL_TYPE_TIMESTAMP;
         rs.rows.push_back(
-            {text(t.name), number(t.type), number(t.size), t.quote ? text(t.quote) : null(),
-             t.quote ? text(t.quote == std::string("'") ? "'" : "") : null(),
-             t.params ? text(t.params) : null(), number(t.autonumber ? SQL_NO_NULLS : SQL_NULLABLE),
-             number(SQL_FALSE), number(is_text ? SQL_SEARCHABLE : SQL_PRED_BASIC),
-             is_number ? number(SQL_FALSE) : null(), number(SQL_FALSE),
-             is_number ? number(t.autonumber ? SQL_TRUE : SQL_FALSE) : null(), text(t.name), null(),
-             null(), number(t.type), null(), is_number ? number(10) : null(), null()});
+            {text(t.name), number(t.data_type), number(t.column_size),
+             t.prefix != nullptr ? text(t.prefix) : null(),
+             t.suffix != nullptr ? text(t.suffix) : null(),
+             t.create_params != nullptr ? text(t.create_params) : null(),
+             number(t.nullable ? SQL_NULLABLE : SQL_NO_NULLS), number(SQL_FALSE),
+             number(t.searchable_text ? SQL_SEARCHABLE : SQL_PRED_BASIC),
+             t.is_unsigned ? number(*t.is_unsigned ? SQL_TRUE : SQL_FALSE) : null(),
+             number(t.fixed_scale ? SQL_TRUE : SQL_FALSE),
+             t.auto_unique ? number(*t.auto_unique ? SQL_TRUE : SQL_FALSE) : null(), text(t.name),
+             optional_number(t.minimum_scale), optional_number(t.maximum_scale),
+             number(date ? SQL_DATETIME : t.data_type), date ? number(SQL_CODE_TIMESTAMP) : null(),
+             optional_number(t.radix), null()});
     }
     open_cursor(st, std::move(rs));
     return SQL_SUCCESS;

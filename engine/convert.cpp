@@ -1,5 +1,7 @@
 #include "convert.hpp"
 
+#include "c_structs.hpp"
+#include "field_values.hpp"
 #include "store/text/utf8.h"
 #include "store/text/windows_1252.h"
 
@@ -26,15 +28,8 @@ std::string character_form(const Value& value) {
     }
     case Value::Kind::Text:
         return value.bytes;
-    case Value::Kind::Blob: {
-        static constexpr char hex[] = "0123456789ABCDEF";
-        std::string out;
-        for (unsigned char c : value.bytes) {
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-        return out;
-    }
+    case Value::Kind::Blob:
+        return hex_text(value.bytes);
     case Value::Kind::Null:
         break;
     }
@@ -144,11 +139,49 @@ SQLSMALLINT default_c_type(const ColumnInfo& column) {
         return SQL_C_SSHORT;
     case SQL_DOUBLE:
         return SQL_C_DOUBLE;
+    case SQL_TINYINT:
+        return SQL_C_UTINYINT;
+    case SQL_REAL:
+        return SQL_C_FLOAT;
+    case SQL_BIT:
+        return SQL_C_BIT;
+    case SQL_TYPE_TIMESTAMP:
+        return SQL_C_TYPE_TIMESTAMP;
+    case SQL_GUID:
+        return SQL_C_GUID;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
     case SQL_LONGVARBINARY:
         return SQL_C_BINARY;
     default:
-        return SQL_C_CHAR;
+        return SQL_C_CHAR; // text, and exact numbers as their digits
     }
+}
+
+// Fields whose values are not numbers: ODBC has no conversion from them to a number.
+bool not_a_number(const ColumnInfo& column) {
+    if (!column.field) {
+        return false;
+    }
+    switch (column.field->type) {
+    case AccessType::DateTime:
+    case AccessType::Guid:
+    case AccessType::Binary:
+    case AccessType::LongBinary:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What SQL_C_CHAR gives for a value of the column: the field's own form when it has one.
+std::string column_text(const Value& value, const ColumnInfo& column) {
+    if (column.field) {
+        if (auto text = field_text(value, *column.field)) {
+            return *text;
+        }
+    }
+    return character_form(value);
 }
 
 // Variable-length delivery shared by SQL_C_CHAR, SQL_C_WCHAR and SQL_C_BINARY.
@@ -245,15 +278,28 @@ SQLRETURN deliver_value(const Value& value, const ColumnInfo& column, SQLSMALLIN
         c_type = default_c_type(column);
     }
     SQLRETURN rc = SQL_SUCCESS;
+    if (struct_c_type(c_type)) {
+        rc = deliver_struct(value, column, c_type, target, indicator, diag);
+        if (progress != nullptr && SQL_SUCCEEDED(rc)) {
+            progress->finished = true;
+        }
+        return rc;
+    }
+    const bool numeric_c_type =
+        c_type != SQL_C_CHAR && c_type != SQL_C_WCHAR && c_type != SQL_C_BINARY;
+    if (numeric_c_type && not_a_number(column)) {
+        return diag.error("07006", "Restricted data type attribute violation: a " +
+                                       column.type_name + " value cannot be read as a number.");
+    }
     switch (c_type) {
     case SQL_C_CHAR: {
-        const std::string text = character_form(value);
+        const std::string text = column_text(value, column);
         return put_pieces(nullptr, &text, 1, true, target, buffer_length, indicator, progress,
                           diag);
     }
     case SQL_C_WCHAR: {
         std::u16string wide;
-        wide = widen_1252(character_form(value));
+        wide = widen_1252(column_text(value, column));
         return put_pieces(&wide, nullptr, sizeof(char16_t), true, target, buffer_length, indicator,
                           progress, diag);
     }
@@ -283,7 +329,6 @@ SQLRETURN deliver_value(const Value& value, const ColumnInfo& column, SQLSMALLIN
         rc = put_integer<signed char>(value, target, indicator, diag);
         break;
     case SQL_C_UTINYINT:
-    case SQL_C_BIT:
         rc = put_integer<unsigned char>(value, target, indicator, diag);
         break;
     case SQL_C_SBIGINT:

@@ -99,8 +99,9 @@ int main(int argc, char** argv) {
             std::cerr << "brevicor-newlib: cannot read " << args[i] << "\n";
             return 1;
         }
+        // SQLite's own table form (the reference schema the tests compare with) runs as it is.
         const AccessDdl ddl = translate_access_ddl(text);
-        if (ddl.kind == AccessDdl::Kind::Refused) {
+        if (ddl.kind == AccessDdl::Kind::Refused && !ddl.sqlite_form) {
             std::cerr << "brevicor-newlib: " << args[i] << ": " << ddl.text << "\n";
             return 1;
         }

@@ -1,6 +1,7 @@
 #include "execute.hpp"
 
-#include "access_ddl.hpp"
+#include "access_sql.hpp"
+#include "access_types.hpp"
 #include "library.hpp"
 #include "parameters.hpp"
 #include "transaction.hpp"
@@ -61,7 +62,8 @@ bool only_blanks(const char* p, const char* end) {
     return true;
 }
 
-ColumnInfo describe_column(sqlite3* db, sqlite3_stmt* stmt, int i, bool& typed) {
+ColumnInfo describe_column(const Statement& st, sqlite3_stmt* stmt, int i, bool& typed) {
+    sqlite3* db = st.dbc->db.get();
     ColumnInfo col;
     const char* name = sqlite3_column_name(stmt, i);
     col.name = name != nullptr ? name : "";
@@ -84,6 +86,11 @@ ColumnInfo describe_column(sqlite3* db, sqlite3_stmt* stmt, int i, bool& typed) 
         }
     }
     typed = describe_declared_type(sqlite3_column_decltype(stmt, i), autoincrement, col);
+    const auto index = static_cast<std::size_t>(i);
+    if (!typed && index < st.column_types.size() && st.column_types[index]) {
+        describe_field(*st.column_types[index], col); // #2027-01-31#, Now(), DateAdd(...)
+        typed = true;
+    }
     return col;
 }
 
@@ -128,12 +135,14 @@ SQLRETURN compile(Statement& st, SqliteStmt& out) {
     if (st.sql.size() > static_cast<std::size_t>(INT_MAX)) {
         return st.diag.error("HY090", "Statement text too long.");
     }
-    // Access table definitions become the library's own form; everything else runs as given.
-    const AccessDdl ddl = translate_access_ddl(st.sql);
-    if (ddl.kind == AccessDdl::Kind::Refused) {
-        return st.diag.error("42000", ddl.text);
+    // Access SQL becomes the SQLite statement that does what Access does (access_sql.hpp).
+    Translation translation = translate_statement(db, st.sql);
+    if (translation.kind == Translation::Kind::Refused) {
+        return st.diag.error(translation.sqlstate, translation.text);
     }
-    const std::string& sql = ddl.kind == AccessDdl::Kind::Translated ? ddl.text : st.sql;
+    st.column_types = std::move(translation.column_types);
+    const std::string& sql =
+        translation.kind == Translation::Kind::Translated ? translation.text : st.sql;
     const char* tail = nullptr;
     sqlite3_stmt* raw = nullptr;
     const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, &tail);
@@ -154,6 +163,7 @@ SQLRETURN compile(Statement& st, SqliteStmt& out) {
 } // namespace
 
 void close_cursor(Statement& st) {
+    st.data_at_execution = {};
     st.has_cursor = false;
     st.result = ResultSet{};
     st.next_row = 0;
@@ -175,6 +185,7 @@ void set_statement_text(Statement& st, std::string sql, bool prepared) {
     st.described.clear();
     st.described_parameters = 0;
     st.described_valid = false;
+    st.column_types.clear();
 }
 
 namespace {
@@ -193,7 +204,7 @@ SQLRETURN compiled_statement(Statement& st, sqlite3_stmt*& out) {
         const int n = sqlite3_column_count(st.compiled.get());
         for (int i = 0; i < n; ++i) {
             bool typed = false;
-            ColumnInfo col = describe_column(st.dbc->db.get(), st.compiled.get(), i, typed);
+            ColumnInfo col = describe_column(st, st.compiled.get(), i, typed);
             if (!typed) {
                 col.sql_type = SQL_VARCHAR;
                 col.size = 255;
@@ -420,6 +431,7 @@ SQLRETURN describe_prepared(Statement& st) {
 }
 
 SQLRETURN execute_statement(Statement& st) {
+    DataAtExecution sent = std::move(st.data_at_execution);
     close_cursor(st);
     st.row_count = -1;
     sqlite3_stmt* stmt = nullptr;
@@ -438,6 +450,25 @@ SQLRETURN execute_statement(Statement& st) {
                                       "values can only be used with a statement that returns "
                                       "no rows.");
     }
+    if (!sent.complete) {
+        // Values the application sends at execution time are asked for first.
+        DataAtExecution asking;
+        for (const auto& [number, binding] : st.parameters) {
+            if (number <= sqlite3_bind_parameter_count(stmt) && sends_at_execution(st, binding)) {
+                asking.order.push_back(number);
+            }
+        }
+        if (!asking.order.empty() && sets == 1) {
+            asking.asking = true;
+            st.data_at_execution = std::move(asking);
+            return SQL_NEED_DATA;
+        }
+    }
+    st.supplied = std::move(sent.values);
+    struct ForgetSupplied {
+        Statement& st;
+        ~ForgetSupplied() { st.supplied.clear(); }
+    } forget{st};
     rc = begin_for_statement(st, stmt);
     if (rc != SQL_SUCCESS) {
         return rc;
@@ -447,7 +478,7 @@ SQLRETURN execute_statement(Statement& st) {
     std::vector<bool> typed(static_cast<std::size_t>(ncols));
     for (int i = 0; i < ncols; ++i) {
         bool t = false;
-        rs.columns.push_back(describe_column(db, stmt, i, t));
+        rs.columns.push_back(describe_column(st, stmt, i, t));
         typed[static_cast<std::size_t>(i)] = t;
     }
     SQLLEN changes = 0;

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,18 @@ struct ParameterBinding {
     SQLLEN* indicator = nullptr;
 };
 
+// Parameters whose values the application sends at execution time (SQL_DATA_AT_EXEC): after
+// SQLExecute answers SQL_NEED_DATA, SQLParamData names each in turn and SQLPutData sends its
+// value in pieces; the statement runs once the last one is complete.
+struct DataAtExecution {
+    bool asking = false;             // SQL_NEED_DATA was answered; the values are coming
+    std::vector<SQLUSMALLINT> order; // the parameters that send their value now
+    std::size_t current = 0;         // index into `order` of the one being sent, once started
+    bool started = false;
+    std::map<SQLUSMALLINT, std::optional<std::string>> values; // what arrived; none: Null
+    bool complete = false; // every value arrived: the next run uses them
+};
+
 // How far SQLGetData has read a column of the current row (for piecewise reads).
 struct GetDataProgress {
     std::size_t offset = 0;
@@ -93,7 +106,13 @@ struct Statement {
     // Column descriptions of the compiled text, kept so that describing after an execution
     // never compiles the text again (after DDL it would no longer compile).
     std::vector<ColumnInfo> described;
+    // The types the statement's text gives its result columns (a date literal...), where the
+    // columns are expressions with no declared type.
+    std::vector<std::optional<FieldType>> column_types;
     int described_parameters = 0; // markers in the prepared text
+    DataAtExecution data_at_execution;
+    // While the statement runs with values sent at execution time: those values.
+    std::map<SQLUSMALLINT, std::optional<std::string>> supplied;
     bool described_valid = false;
     // Stopping a running statement: SQLCancel, from any thread, sets `cancel` while
     // `running`; the statement's progress check then interrupts it and records why.

@@ -1,6 +1,8 @@
 #include "library.hpp"
 
+#include "access_functions.hpp"
 #include "collation.hpp"
+#include "field_values.hpp"
 
 #include <sys/stat.h>
 
@@ -15,7 +17,8 @@ int configure_connection(sqlite3* db) {
     // A page cache that holds a large library keeps the reads that still scan the table (the
     // preview texts, a phrase found by its code) in memory; SQLite's default is only 2 MiB.
     sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
-    return register_text_collation(db);
+    const int rc = register_text_collation(db);
+    return rc != SQLITE_OK ? rc : register_access_functions(db);
 }
 
 SqliteDb open_existing_library(const std::string& path, SqlFailure& failure) {
@@ -219,6 +222,10 @@ SqlFailure describe_sqlite_failure(sqlite3* db, int rc, bool preparing) {
     case SQLITE_INTERRUPT:
         return {"HY008", message, rc};
     case SQLITE_ERROR:
+        // A conversion the engine's own functions refused, with its SQLSTATE's standard text.
+        if (auto state = sqlstate_of_message(message)) {
+            return {*state, message, rc};
+        }
         if (starts_with(message, "no such table")) {
             return {"42S02", message, rc};
         }

@@ -1,5 +1,6 @@
 #include "parameters.hpp"
 
+#include "c_structs.hpp"
 #include "convert.hpp"
 #include "library.hpp"
 
@@ -38,6 +39,17 @@ SQLSMALLINT default_c_type(SQLSMALLINT sql_type) {
     case SQL_VARBINARY:
     case SQL_LONGVARBINARY:
         return SQL_C_BINARY;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+        return SQL_C_TYPE_TIMESTAMP;
+    case SQL_TYPE_DATE:
+    case SQL_DATE:
+        return SQL_C_TYPE_DATE;
+    case SQL_TYPE_TIME:
+    case SQL_TIME:
+        return SQL_C_TYPE_TIME;
+    case SQL_GUID:
+        return SQL_C_GUID;
     default:
         return SQL_C_CHAR; // character types, and BIGINT/DECIMAL/NUMERIC as ODBC defines
     }
@@ -94,7 +106,6 @@ std::size_t fixed_size(SQLSMALLINT c_type) {
     case SQL_C_STINYINT:
     case SQL_C_TINYINT:
     case SQL_C_UTINYINT:
-    case SQL_C_BIT:
         return 1;
     case SQL_C_SBIGINT:
     case SQL_C_UBIGINT:
@@ -104,7 +115,7 @@ std::size_t fixed_size(SQLSMALLINT c_type) {
     case SQL_C_FLOAT:
         return sizeof(float);
     default:
-        return 0;
+        return struct_size(c_type); // dates, numerics, GUIDs, bits; 0 for text and bytes
     }
 }
 
@@ -133,32 +144,68 @@ SetOffsets offsets_of(const Statement& st, const ParameterBinding& binding, SQLS
     return {base + i * element, base + i * static_cast<SQLLEN>(sizeof(SQLLEN))};
 }
 
+SQLSMALLINT c_type_of(const ParameterBinding& binding) {
+    return binding.c_type == SQL_C_DEFAULT ? default_c_type(binding.sql_type) : binding.c_type;
+}
+
+// The indicator of one set, copied: applications pack their buffers as they like (pyodbc's
+// rows are not aligned), so it is never read in place.
+std::optional<SQLLEN> indicator_of(const Statement& st, const ParameterBinding& binding,
+                                   std::size_t set) {
+    if (binding.indicator == nullptr) {
+        return std::nullopt;
+    }
+    const SetOffsets offsets = offsets_of(st, binding, c_type_of(binding), set);
+    SQLLEN value = 0;
+    std::memcpy(&value, reinterpret_cast<const char*>(binding.indicator) + offsets.indicator,
+                sizeof value);
+    return value;
+}
+
+bool at_execution(SQLLEN indicator) {
+    return indicator == SQL_DATA_AT_EXEC || indicator <= SQL_LEN_DATA_AT_EXEC_OFFSET;
+}
+
 SQLRETURN bind_one(const Statement& st, Diagnostics& diag, sqlite3_stmt* stmt, int index,
                    const ParameterBinding& binding, std::size_t set) {
     const std::string which = "parameter " + std::to_string(index);
-    const SQLSMALLINT c_type =
-        binding.c_type == SQL_C_DEFAULT ? default_c_type(binding.sql_type) : binding.c_type;
+    const SQLSMALLINT c_type = c_type_of(binding);
     const SetOffsets offsets = offsets_of(st, binding, c_type, set);
     const char* value = binding.value != nullptr
                             ? static_cast<const char*>(binding.value) + offsets.value
                             : nullptr;
-    // Applications pack their buffers as they like (pyodbc's rows are not aligned): the
-    // indicator is copied, never read in place.
     SQLLEN indicator_value = 0;
     const SQLLEN* indicator = nullptr;
-    if (binding.indicator != nullptr) {
-        std::memcpy(&indicator_value,
-                    reinterpret_cast<const char*>(binding.indicator) + offsets.indicator,
-                    sizeof indicator_value);
+    if (const auto copied = indicator_of(st, binding, set)) {
+        indicator_value = *copied;
+        indicator = &indicator_value;
+    }
+    // A value sent at execution time: what SQLPutData delivered stands in for the buffer.
+    if (const auto sent = st.supplied.find(static_cast<SQLUSMALLINT>(index));
+        sent != st.supplied.end()) {
+        if (!sent->second) {
+            indicator_value = SQL_NULL_DATA;
+        } else {
+            value = sent->second->data();
+            indicator_value = static_cast<SQLLEN>(sent->second->size());
+            const std::size_t fixed = fixed_size(c_type);
+            if (fixed != 0 && sent->second->size() < fixed) {
+                return diag.error("HY090", "Invalid string or buffer length for " + which + ": " +
+                                               std::to_string(sent->second->size()) +
+                                               " bytes were sent for a value of " +
+                                               std::to_string(fixed) + ".");
+            }
+        }
         indicator = &indicator_value;
     }
     int rc = SQLITE_OK;
     if (indicator != nullptr && *indicator == SQL_NULL_DATA) {
         rc = sqlite3_bind_null(stmt, index);
-    } else if (indicator != nullptr &&
-               (*indicator == SQL_DATA_AT_EXEC || *indicator <= SQL_LEN_DATA_AT_EXEC_OFFSET)) {
+    } else if (indicator != nullptr && at_execution(*indicator)) {
+        // Only the first set of values can be sent at execution time.
         return diag.error("HYC00", "Optional feature not implemented: " + which +
-                                       " asks to send its value at execution time.");
+                                       " asks to send its value at execution time in an array "
+                                       "of parameter values.");
     } else if (indicator != nullptr && *indicator < 0 && *indicator != SQL_NTS) {
         return diag.error("HY090", "Invalid string or buffer length for " + which + ".");
     } else if (value == nullptr) {
@@ -231,7 +278,6 @@ SQLRETURN bind_one(const Statement& st, Diagnostics& diag, sqlite3_stmt* stmt, i
             rc = sqlite3_bind_int64(stmt, index, read_number<signed char>(value));
             break;
         case SQL_C_UTINYINT:
-        case SQL_C_BIT:
             rc = sqlite3_bind_int64(stmt, index, read_number<unsigned char>(value));
             break;
         case SQL_C_SBIGINT:
@@ -251,9 +297,24 @@ SQLRETURN bind_one(const Statement& st, Diagnostics& diag, sqlite3_stmt* stmt, i
         case SQL_C_FLOAT:
             rc = sqlite3_bind_double(stmt, index, read_number<float>(value));
             break;
-        default:
-            return diag.error("HYC00", "Optional feature not implemented: C type " +
-                                           std::to_string(c_type) + " for " + which + ".");
+        default: {
+            if (!struct_c_type(c_type)) {
+                return diag.error("HYC00", "Optional feature not implemented: C type " +
+                                               std::to_string(c_type) + " for " + which + ".");
+            }
+            // Dates, times, timestamps, numerics, GUIDs and bits: bound as the library holds
+            // them, so that a field or a comparison takes them as it takes its own values.
+            Value v;
+            Refusal why;
+            if (!parameter_value(c_type, value, v, why)) {
+                return diag.error(why.sqlstate, why.message + " (" + which + ")");
+            }
+            rc = v.kind == Value::Kind::Integer
+                     ? sqlite3_bind_int64(stmt, index, v.integer)
+                     : sqlite3_bind_text64(stmt, index, v.bytes.data(), v.bytes.size(),
+                                           SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
         }
     }
     if (rc != SQLITE_OK) {
@@ -280,14 +341,13 @@ bool supported_parameter_type(SQLSMALLINT c_type) {
     case SQL_C_STINYINT:
     case SQL_C_TINYINT:
     case SQL_C_UTINYINT:
-    case SQL_C_BIT:
     case SQL_C_SBIGINT:
     case SQL_C_UBIGINT:
     case SQL_C_DOUBLE:
     case SQL_C_FLOAT:
         return true;
     default:
-        return false;
+        return struct_c_type(c_type);
     }
 }
 
@@ -305,6 +365,54 @@ SQLRETURN bind_parameters(Statement& st, sqlite3_stmt* stmt, std::size_t set) {
         if (rc != SQL_SUCCESS) {
             return rc;
         }
+    }
+    return SQL_SUCCESS;
+}
+
+bool sends_at_execution(const Statement& st, const ParameterBinding& binding) {
+    const auto indicator = indicator_of(st, binding, 0);
+    return indicator && at_execution(*indicator);
+}
+
+SQLRETURN put_data(Statement& st, SQLPOINTER data, SQLLEN length) {
+    DataAtExecution& dae = st.data_at_execution;
+    if (!dae.asking || !dae.started) {
+        return st.diag.error("HY010", "Function sequence error: no parameter is waiting for its "
+                                      "value; call SQLParamData first.");
+    }
+    const SQLUSMALLINT number = dae.order[dae.current];
+    const ParameterBinding& binding = st.parameters.at(number);
+    const SQLSMALLINT c_type = c_type_of(binding);
+    if (length == SQL_NULL_DATA) {
+        dae.values[number] = std::nullopt;
+        return SQL_SUCCESS;
+    }
+    std::size_t bytes = 0;
+    const std::size_t fixed = fixed_size(c_type);
+    if (fixed != 0) {
+        bytes = fixed; // a number or a structure comes whole, whatever the length says
+    } else if (length == SQL_NTS) {
+        if (data == nullptr) {
+            return st.diag.error("HY009", "Invalid use of null pointer.");
+        }
+        bytes =
+            value_length(static_cast<const char*>(data), nullptr, 0, c_type == SQL_C_WCHAR ? 2 : 1);
+    } else if (length < 0) {
+        return st.diag.error("HY090", "Invalid string or buffer length.");
+    } else {
+        bytes = static_cast<std::size_t>(length);
+    }
+    if (data == nullptr && bytes > 0) {
+        return st.diag.error("HY009", "Invalid use of null pointer.");
+    }
+    auto& value = dae.values[number];
+    if (!value) {
+        value.emplace();
+    }
+    if (fixed != 0) {
+        value->assign(static_cast<const char*>(data), bytes);
+    } else if (bytes > 0) {
+        value->append(static_cast<const char*>(data), bytes);
     }
     return SQL_SUCCESS;
 }

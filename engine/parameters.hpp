@@ -14,4 +14,11 @@ bool supported_parameter_type(SQLSMALLINT c_type);
 // change between executions. Fails with 07002 when a marker has no binding.
 SQLRETURN bind_parameters(Statement& st, sqlite3_stmt* stmt, std::size_t set);
 
+// Whether a parameter's value of the first set is sent at execution time (its indicator is
+// SQL_DATA_AT_EXEC or SQL_LEN_DATA_AT_EXEC(n)).
+bool sends_at_execution(const Statement& st, const ParameterBinding& binding);
+
+// SQLPutData: the next piece of the value of the parameter SQLParamData named.
+SQLRETURN put_data(Statement& st, SQLPOINTER data, SQLLEN length);
+
 } // namespace brevicor::engine

@@ -1,5 +1,7 @@
 #include "result_set.hpp"
 
+#include "access_types.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <cctype>
@@ -46,6 +48,11 @@ bool describe_declared_type(const char* decltype_text, bool autoincrement, Colum
     if (decltype_text == nullptr || *decltype_text == '\0') {
         return false;
     }
+    if (const auto field = field_from_declaration(decltype_text, autoincrement)) {
+        describe_field(*field, col);
+        return true;
+    }
+    // A field another SQLite tool made: described by SQLite's own affinity rules.
     std::string t(decltype_text);
     std::transform(t.begin(), t.end(), t.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -129,12 +136,23 @@ void describe_from_values(const std::vector<Row>& rows, std::size_t index, Colum
 SQLLEN octet_length(const ColumnInfo& col) {
     switch (col.sql_type) {
     case SQL_INTEGER:
+    case SQL_REAL:
         return 4;
     case SQL_SMALLINT:
         return 2;
+    case SQL_TINYINT:
+    case SQL_BIT:
+        return 1;
     case SQL_BIGINT:
     case SQL_DOUBLE:
         return 8;
+    case SQL_TYPE_TIMESTAMP:
+        return sizeof(SQL_TIMESTAMP_STRUCT);
+    case SQL_GUID:
+        return sizeof(SQLGUID);
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+        return static_cast<SQLLEN>(col.size) + 2; // sign and point, read as characters
     default:
         return static_cast<SQLLEN>(col.size);
     }
@@ -144,10 +162,30 @@ SQLLEN display_size(const ColumnInfo& col) {
     switch (col.sql_type) {
     case SQL_INTEGER:
         return 11;
+    case SQL_SMALLINT:
+        return 6;
+    case SQL_TINYINT:
+        return 3;
+    case SQL_BIT:
+        return 1;
     case SQL_BIGINT:
         return 20;
+    case SQL_REAL:
+        return 14;
     case SQL_DOUBLE:
         return 24;
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+        return static_cast<SQLLEN>(col.size) + 2;
+    case SQL_TYPE_TIMESTAMP:
+        return 19;
+    case SQL_GUID:
+        return 36;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+        return col.size >= 1073741823 ? static_cast<SQLLEN>(col.size)
+                                      : static_cast<SQLLEN>(col.size) * 2; // hexadecimal
     default:
         return static_cast<SQLLEN>(col.size);
     }

@@ -2,10 +2,13 @@
 // read lock outlives SQLExecute (another process may want to write the library file).
 #pragma once
 
+#include "field_type.hpp"
+
 #include <sql.h>
 #include <sqlext.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,9 @@ struct ColumnInfo {
     SQLSMALLINT digits = 0;
     SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
     bool auto_unique = false;
+    // The declared Access type of a table's field (of the column itself or the one it reads);
+    // none for expressions and for fields the engine did not define.
+    std::optional<FieldType> field;
 };
 
 using Row = std::vector<Value>;

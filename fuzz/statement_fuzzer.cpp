@@ -3,6 +3,12 @@
 // their parameters (value bytes, C and SQL types, lengths and indicators), and how the
 // results are read (bound columns or SQLGetData, with buffers too short on purpose).
 //
+// Statements an Access client writes are built from the input too: expressions with Access's
+// operators, #dates#, ODBC escapes and functions, definitions with every field type, and
+// writes into a table with a field of each type, sometimes with bytes of the input spliced in.
+// Whatever they do, a refused one leaves that table as it was, and every value a write leaves
+// there has its field's form.
+//
 // One library file per process, made by the engine's set-up tool from the schema. Each input
 // runs in one manual-commit transaction that is rolled back at the end, so every input starts
 // from the same rows and a crash input replays on its own.
@@ -59,20 +65,24 @@ constexpr StatementText kStatements[] = {
 };
 
 constexpr SQLSMALLINT kCTypes[] = {
-    SQL_C_DEFAULT, SQL_C_CHAR,   SQL_C_WCHAR,    SQL_C_BINARY,    SQL_C_SLONG,  SQL_C_ULONG,
-    SQL_C_SSHORT,  SQL_C_USHORT, SQL_C_STINYINT, SQL_C_UTINYINT,  SQL_C_BIT,    SQL_C_SBIGINT,
-    SQL_C_UBIGINT, SQL_C_DOUBLE, SQL_C_FLOAT,    SQL_C_TYPE_DATE, SQL_C_NUMERIC};
+    SQL_C_DEFAULT,       SQL_C_CHAR,    SQL_C_WCHAR,     SQL_C_BINARY,    SQL_C_SLONG,
+    SQL_C_ULONG,         SQL_C_SSHORT,  SQL_C_USHORT,    SQL_C_STINYINT,  SQL_C_UTINYINT,
+    SQL_C_BIT,           SQL_C_SBIGINT, SQL_C_UBIGINT,   SQL_C_DOUBLE,    SQL_C_FLOAT,
+    SQL_C_TYPE_DATE,     SQL_C_NUMERIC, SQL_C_TYPE_TIME, SQL_C_TIMESTAMP, SQL_C_GUID,
+    SQL_C_TYPE_TIMESTAMP};
 
 constexpr SQLSMALLINT kSqlTypes[] = {
-    SQL_VARCHAR, SQL_LONGVARCHAR, SQL_CHAR, SQL_WVARCHAR, SQL_INTEGER, SQL_SMALLINT, SQL_BIGINT,
-    SQL_DOUBLE,  SQL_REAL,        SQL_BIT,  SQL_BINARY,   SQL_DECIMAL, SQL_TYPE_DATE};
+    SQL_VARCHAR,  SQL_LONGVARCHAR, SQL_CHAR,      SQL_WVARCHAR,       SQL_INTEGER,
+    SQL_SMALLINT, SQL_BIGINT,      SQL_DOUBLE,    SQL_REAL,           SQL_BIT,
+    SQL_BINARY,   SQL_DECIMAL,     SQL_TYPE_DATE, SQL_TYPE_TIMESTAMP, SQL_GUID};
 
 // Bytes a value of a fixed-size C type takes; the application's buffer always has them.
-// SQL_C_DEFAULT may stand for any number type (chosen by the SQL type), eight bytes at most.
+// SQL_C_DEFAULT may stand for any type the SQL type chooses: a number, a date or timestamp
+// structure, a GUID, at most the size of SQL_NUMERIC_STRUCT.
 std::size_t fixed_size(SQLSMALLINT c_type) {
     switch (c_type) {
     case SQL_C_DEFAULT:
-        return 8;
+        return sizeof(SQL_NUMERIC_STRUCT);
     case SQL_C_SLONG:
     case SQL_C_ULONG:
         return 4;
@@ -91,8 +101,15 @@ std::size_t fixed_size(SQLSMALLINT c_type) {
         return 4;
     case SQL_C_TYPE_DATE:
         return sizeof(SQL_DATE_STRUCT);
+    case SQL_C_TYPE_TIME:
+        return sizeof(SQL_TIME_STRUCT);
+    case SQL_C_TIMESTAMP:
+    case SQL_C_TYPE_TIMESTAMP:
+        return sizeof(SQL_TIMESTAMP_STRUCT);
     case SQL_C_NUMERIC:
         return sizeof(SQL_NUMERIC_STRUCT);
+    case SQL_C_GUID:
+        return sizeof(SQLGUID);
     default:
         return 0;
     }
@@ -593,12 +610,323 @@ void run_statement(FuzzedDataProvider& in, SQLHDBC dbc) {
             }
         }
     }
+    // Values asked for at execution time go in pieces, or as Null, or the sequence is left
+    // half done.
+    for (int round = 0; rc == SQL_NEED_DATA && round < 10; ++round) {
+        SQLPOINTER token = nullptr;
+        rc = SQLParamData(st.handle, &token);
+        if (rc != SQL_NEED_DATA || in.ConsumeIntegralInRange(0, 9) == 0) {
+            break;
+        }
+        const int pieces = in.ConsumeIntegralInRange(0, 3);
+        for (int piece = 0; piece < pieces; ++piece) {
+            std::string bytes = in.ConsumeRandomLengthString(64);
+            const SQLLEN length =
+                in.ConsumeBool()
+                    ? static_cast<SQLLEN>(bytes.size())
+                    : in.PickValueInArray({SQLLEN{SQL_NTS}, SQLLEN{SQL_NULL_DATA}, SQLLEN{-7}});
+            bytes.append(sizeof(SQL_NUMERIC_STRUCT) + 2, '\0'); // room for any fixed size
+            SQLPutData(st.handle, bytes.data(), length);
+        }
+    }
     has_state(SQL_HANDLE_STMT, st.handle, "01004");
     if (SQL_SUCCEEDED(rc)) {
         SQLLEN count = 0;
         SQLRowCount(st.handle, &count);
         read_results(in, st.handle);
     }
+}
+
+// --- Access SQL ------------------------------------------------------------------------------
+
+// The table with a field of each type, and how each field must hold its values.
+constexpr const char* kKindsTable =
+    "CREATE TABLE kinds (id COUNTER, b BYTE, s SHORT, n LONG, f SINGLE, d DOUBLE, c CURRENCY, "
+    "x DECIMAL(19,4), y YESNO, at DATETIME, t TEXT(20), m MEMO, bin BINARY(8), img LONGBINARY, "
+    "g GUID)";
+constexpr const char* kKindsColumns[] = {"b", "s",  "n", "f", "d",   "c",   "x",
+                                         "y", "at", "t", "m", "bin", "img", "g"};
+constexpr const char* kKindsMisfits =
+    "SELECT COUNT(*) FROM kinds WHERE typeof(b) NOT IN ('integer', 'null') "
+    "OR b NOT BETWEEN 0 AND 255 OR typeof(s) NOT IN ('integer', 'null') "
+    "OR typeof(n) NOT IN ('integer', 'null') OR typeof(f) NOT IN ('real', 'null') "
+    "OR typeof(d) NOT IN ('real', 'null') OR typeof(c) = 'text' OR typeof(x) = 'text' "
+    "OR typeof(y) <> 'integer' OR y NOT IN (0, 1) "
+    "OR (at IS NOT NULL AND (typeof(at) <> 'text' OR at NOT GLOB "
+    "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]')) "
+    "OR typeof(t) NOT IN ('text', 'null') OR typeof(m) NOT IN ('text', 'null') "
+    "OR typeof(bin) NOT IN ('blob', 'null') OR typeof(img) NOT IN ('blob', 'null') "
+    "OR typeof(g) NOT IN ('text', 'null')";
+// Everything the table holds, as one text.
+constexpr const char* kKindsContent =
+    "SELECT COUNT(*) || ':' || IFNULL(group_concat(quote(id) || quote(b) || quote(s) || "
+    "quote(n) || quote(f) || quote(d) || quote(c) || quote(x) || quote(y) || quote(at) || "
+    "quote(t) || quote(m) || quote(bin) || quote(img) || quote(g), ','), '') FROM kinds";
+
+std::string single_text(SQLHDBC dbc, const char* sql) {
+    StatementHandle st(dbc);
+    char buffer[65536];
+    SQLLEN indicator = 0;
+    if (!SQL_SUCCEEDED(SQLExecDirect(st.handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)),
+                                     SQL_NTS)) ||
+        !SQL_SUCCEEDED(SQLFetch(st.handle)) ||
+        !SQL_SUCCEEDED(SQLGetData(st.handle, 1, SQL_C_CHAR, buffer, sizeof buffer, &indicator))) {
+        fault("cannot read the table of every type");
+    }
+    return indicator == SQL_NULL_DATA ? std::string() : std::string(buffer);
+}
+
+// Builds statements in Access SQL from the input.
+class AccessText {
+public:
+    explicit AccessText(FuzzedDataProvider& in) : in_(in) {}
+
+    std::string expression(int depth) {
+        if (depth <= 0 || in_.ConsumeIntegralInRange(0, 3) == 0) {
+            return leaf();
+        }
+        switch (in_.ConsumeIntegralInRange(0, 6)) {
+        case 0: {
+            static constexpr const char* kOperators[] = {
+                "+", "-",  "*", "/",  "\\",    " Mod ", "^",      "&", "||",
+                "=", "<>", "<", ">=", " AND ", " OR ",  " LIKE ", "%"};
+            return expression(depth - 1) + in_.PickValueInArray(kOperators) + expression(depth - 1);
+        }
+        case 1:
+            return (in_.ConsumeBool() ? "-" : "NOT ") + expression(depth - 1);
+        case 2:
+            return "(" + expression(depth - 1) + ")";
+        case 3: {
+            static constexpr const char* kOne[] = {
+                "Len",       "UCase",           "LCase",       "Trim",
+                "Year",      "Month",           "Day",         "Hour",
+                "Weekday",   "CDate",           "Nz",          "{fn LENGTH",
+                "{fn UCASE", "{fn DAYOFYEAR",   "{fn QUARTER", "{fn ASCII",
+                "{fn CHAR",  "{fn CHAR_LENGTH", "DateValue",   "MAX"};
+            const std::string f = in_.PickValueInArray(kOne);
+            const std::string call = f + "(" + expression(depth - 1) + ")";
+            return f[0] == '{' ? call + "}" : call;
+        }
+        case 4: {
+            static constexpr const char* kTwo[] = {"Left",       "Right",      "Mid",
+                                                   "InStr",      "Nz",         "{fn LOCATE",
+                                                   "{fn CONCAT", "{fn IFNULL", "{fn LEFT"};
+            const std::string f = in_.PickValueInArray(kTwo);
+            const std::string call =
+                f + "(" + expression(depth - 1) + ", " + expression(depth - 1) + ")";
+            return f[0] == '{' ? call + "}" : call;
+        }
+        case 5: {
+            static constexpr const char* kDates[] = {"DateAdd", "DateDiff", "IIf", "Mid",
+                                                     "DateSerial"};
+            static constexpr const char* kIntervals[] = {"'d'", "'m'", "'yyyy'", "'h'", "'ww'",
+                                                         "'q'", "'s'", "'n'",    "'w'", "'x'"};
+            const std::string f = in_.PickValueInArray(kDates);
+            const std::string first = f == "DateAdd" || f == "DateDiff"
+                                          ? std::string(in_.PickValueInArray(kIntervals))
+                                          : expression(depth - 1);
+            return f + "(" + first + ", " + expression(depth - 1) + ", " + expression(depth - 1) +
+                   ")";
+        }
+        default: {
+            static constexpr const char* kAdd[] = {"SQL_TSI_DAY",  "SQL_TSI_MONTH",  "SQL_TSI_YEAR",
+                                                   "SQL_TSI_WEEK", "SQL_TSI_SECOND", "DAY"};
+            return std::string(in_.ConsumeBool() ? "{fn TIMESTAMPADD(" : "{fn TIMESTAMPDIFF(") +
+                   in_.PickValueInArray(kAdd) + ", " + expression(depth - 1) + ", " +
+                   expression(depth - 1) + ")}";
+        }
+        }
+    }
+
+    std::string statement() {
+        const int depth = in_.ConsumeIntegralInRange(0, 4);
+        switch (in_.ConsumeIntegralInRange(0, 10)) {
+        case 9:
+            return "INSERT INTO kinds (" + column() + ") VALUES (" + expression(depth / 2) + ")";
+        case 10:
+            return "UPDATE kinds SET " + column() + " = " + expression(depth / 2);
+        case 0:
+            return "SELECT " + expression(depth) + ", " + expression(depth) + " FROM kinds" +
+                   where(depth);
+        case 1:
+            return "SELECT TOP " + std::to_string(in_.ConsumeIntegralInRange(0, 3)) + " " +
+                   column() + " FROM kinds ORDER BY " + column();
+        case 2:
+            return "UPDATE kinds SET " + column() + " = " + expression(depth) + ", " + column() +
+                   " = " + expression(depth) + where(depth);
+        case 3:
+            return "INSERT INTO kinds (" + column() + ", " + column() + ") VALUES (" +
+                   expression(depth) + ", " + expression(depth) + ")";
+        case 4:
+            return "INSERT INTO kinds (" + column() + ") SELECT " + expression(depth) +
+                   " FROM kinds" + where(depth);
+        case 5:
+            return std::string(in_.ConsumeBool() ? "DELETE * FROM kinds" : "DELETE FROM kinds") +
+                   where(depth);
+        case 6:
+            return "INSERT INTO kinds SELECT * FROM kinds" + where(depth);
+        case 7:
+            return definition();
+        default:
+            return "SELECT " + expression(depth);
+        }
+    }
+
+    // A statement with bytes of the input spliced in somewhere: the lexer and the reader
+    // meet every kind of broken text.
+    std::string spliced(std::string text) {
+        const std::size_t at = in_.ConsumeIntegralInRange<std::size_t>(0, text.size());
+        const std::size_t cut = in_.ConsumeIntegralInRange<std::size_t>(0, text.size() - at);
+        text.replace(at, cut, in_.ConsumeRandomLengthString(12));
+        return text;
+    }
+
+private:
+    std::string column() { return in_.PickValueInArray(kKindsColumns); }
+
+    std::string where(int depth) {
+        return in_.ConsumeBool() ? " WHERE " + expression(depth) : std::string();
+    }
+
+    std::string leaf() {
+        static constexpr const char* kLeaves[] = {"Null",
+                                                  "True",
+                                                  "0",
+                                                  "-1",
+                                                  "255",
+                                                  "2147483648",
+                                                  "1e308",
+                                                  "0.00005",
+                                                  "'12.5'",
+                                                  "'abc'",
+                                                  "''",
+                                                  "#1/31/2027#",
+                                                  "#2027-02-29#",
+                                                  "#10:30 PM#",
+                                                  "#31-Jan-27#",
+                                                  "{d '2027-01-31'}",
+                                                  "{t '23:59:59'}",
+                                                  "{ts '2027-01-31 10:30:00.5'}",
+                                                  "DATE '2027-01-31'",
+                                                  "X'00FF'",
+                                                  "{guid '{DE2AC9C6-8676-4B0B-B8A6-217A8580CBEE}'}",
+                                                  "Now()",
+                                                  "Date()",
+                                                  "'922337203685477.5808'",
+                                                  "'1/31/2027'",
+                                                  "'yes'"};
+        switch (in_.ConsumeIntegralInRange(0, 5)) {
+        case 0:
+            return column();
+        case 1: {
+            std::string out = "'";
+            for (char c : in_.ConsumeRandomLengthString(24)) {
+                out += c;
+                if (c == '\'') {
+                    out += '\'';
+                }
+            }
+            return out + "'";
+        }
+        case 2: {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            std::string out = "X'";
+            for (unsigned char c : in_.ConsumeRandomLengthString(12)) {
+                out += kHex[c >> 4];
+                out += kHex[c & 15];
+            }
+            return out + "'";
+        }
+        case 3:
+            return "#" + in_.ConsumeRandomLengthString(12) + "#";
+        case 4:
+            return std::to_string(in_.ConsumeIntegral<std::int64_t>());
+        default:
+            return in_.PickValueInArray(kLeaves);
+        }
+    }
+
+    std::string definition() {
+        static constexpr const char* kTypes[] = {"COUNTER",
+                                                 "BYTE",
+                                                 "SHORT",
+                                                 "LONG",
+                                                 "SINGLE",
+                                                 "DOUBLE",
+                                                 "CURRENCY",
+                                                 "MONEY",
+                                                 "DECIMAL(19,4)",
+                                                 "DECIMAL(40,2)",
+                                                 "NUMERIC(5)",
+                                                 "YESNO",
+                                                 "BIT",
+                                                 "DATETIME",
+                                                 "TEXT(0)",
+                                                 "TEXT(255)",
+                                                 "VARCHAR",
+                                                 "CHAR(3)",
+                                                 "MEMO",
+                                                 "LONGCHAR",
+                                                 "BINARY(8)",
+                                                 "VARBINARY(511)",
+                                                 "LONGBINARY",
+                                                 "IMAGE",
+                                                 "GUID",
+                                                 "INTEGER(4)",
+                                                 "WIDGET",
+                                                 "DOUBLE PRECISION",
+                                                 "TEXT(5) WITH COMPRESSION"};
+        static constexpr const char* kExtras[] = {
+            "",           " NOT NULL",      " PRIMARY KEY",         " UNIQUE",
+            " DEFAULT 7", " DEFAULT 'x'",   " DEFAULT #1/31/2027#", " CONSTRAINT k PRIMARY KEY",
+            " CHECK (1)", " COLLATE NOCASE"};
+        if (in_.ConsumeBool()) {
+            return std::string("ALTER TABLE kinds ADD COLUMN extra ") +
+                   in_.PickValueInArray(kTypes) + in_.PickValueInArray(kExtras);
+        }
+        std::string out = "CREATE TABLE scratch (";
+        const int fields = in_.ConsumeIntegralInRange(1, 4);
+        for (int i = 0; i < fields; ++i) {
+            out += (i == 0 ? "" : ", ") + std::string("f") + std::to_string(i) + " " +
+                   in_.PickValueInArray(kTypes) + in_.PickValueInArray(kExtras);
+        }
+        return out + ")";
+    }
+
+    FuzzedDataProvider& in_;
+};
+
+void access_statement(FuzzedDataProvider& in, SQLHDBC dbc) {
+    AccessText text(in);
+    std::string sql = text.statement();
+    if (in.ConsumeIntegralInRange(0, 4) == 0) {
+        sql = text.spliced(sql);
+    }
+    const std::string before = single_text(dbc, kKindsContent);
+    StatementHandle st(dbc);
+    const SQLRETURN rc = in.ConsumeBool()
+                             ? SQLExecDirect(st.handle, reinterpret_cast<SQLCHAR*>(sql.data()),
+                                             static_cast<SQLINTEGER>(sql.size()))
+                             : (SQLPrepare(st.handle, reinterpret_cast<SQLCHAR*>(sql.data()),
+                                           static_cast<SQLINTEGER>(sql.size())),
+                                SQLExecute(st.handle));
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        has_state(SQL_HANDLE_STMT, st.handle, "42000"); // well-formed records, whatever they say
+        if (single_text(dbc, kKindsContent) != before) {
+            fault("a refused statement changed the table of every type");
+        }
+        return;
+    }
+    if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
+        read_results(in, st.handle);
+    }
+    if (single_text(dbc, kKindsMisfits) != "0") {
+        fault("a value was written into a field in another form than the field's own");
+    }
+    // A definition that ran made its table; the next one needs the name free again.
+    StatementHandle drop(dbc);
+    char sql_drop[] = "DROP TABLE IF EXISTS scratch";
+    SQLExecDirect(drop.handle, reinterpret_cast<SQLCHAR*>(sql_drop), SQL_NTS);
 }
 
 struct Library {
@@ -634,6 +962,11 @@ struct Library {
         for (const char* sql : seed) {
             exec(sql);
         }
+        // The table with a field of each type, and a row of values in it.
+        exec(kKindsTable);
+        exec("INSERT INTO kinds (b, s, n, f, d, c, x, y, at, t, m, bin, img, g) VALUES (7, -7, "
+             "70000, 1.5, 0.1, '1234.5678', '123456789012345.6789', True, #1/31/2027 10:30 PM#, "
+             "'caf\xE9', 'long text', X'0001', X'FF', '{de2ac9c6-8676-4b0b-b8a6-217a8580cbee}')");
         rows = count();
         if (!SQL_SUCCEEDED(SQLSetConnectAttr(
                 dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0))) {
@@ -668,13 +1001,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider in(data, size);
     const int statements = in.ConsumeIntegralInRange(1, 6);
     for (int i = 0; i < statements && in.remaining_bytes() > 0; ++i) {
-        switch (in.ConsumeIntegralInRange(0, 7)) {
+        switch (in.ConsumeIntegralInRange(0, 9)) {
         case 0:
         case 1:
             round_trip(in, library.dbc);
             break;
         case 2:
             other_entry_points(in, library.dbc);
+            break;
+        case 3:
+        case 4:
+        case 5:
+            access_statement(in, library.dbc);
             break;
         default:
             run_statement(in, library.dbc);

@@ -100,6 +100,33 @@ TEST_F(IsqlTest, DdlRunsWithoutAFalseError) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'note%'"), "0");
 }
 
+// Access SQL typed into isql: text joined with + and &, Access types as declared, dates.
+TEST_F(IsqlTest, AccessSqlTypedByHand) {
+    const Outcome out = run_isql(
+        work_, connection_,
+        "INSERT INTO phrase (category, code, content) VALUES ('Greetings', 'hi', 'Hi.')\n"
+        "UPDATE phrase SET content = content + ' Bye.'\n"
+        "SELECT content & ' / ' & category + ': ' + code FROM phrase\n"
+        "UPDATE phrase SET content = content * 2\n"
+        "CREATE TABLE kinds (id COUNTER, x LONGCHAR, flag BIT, price MONEY, "
+        "amount DECIMAL(19,4), stamp DATETIME)\n"
+        "INSERT INTO kinds (x, price, amount, stamp) VALUES ('memo', '123456789012345.6789', "
+        "'-123456789012345.6789', #1/31/2027 10:30 PM#)\n"
+        "SELECT id, flag, price, amount, stamp FROM kinds "
+        "WHERE stamp > {ts '2027-01-31 00:00:00'}\n"
+        "help kinds\n");
+    for (const char* expected :
+         {"Hi. Bye. / Greetings: hi", "is not a number", "123456789012345.6789",
+          "-123456789012345.6789", "2027-01-31 22:30:00", "COUNTER", "LONGCHAR", "BIT", "CURRENCY",
+          "DECIMAL", "DATETIME"}) {
+        EXPECT_NE(out.output.find(expected), std::string::npos)
+            << "missing '" << expected << "' in:\n"
+            << out.output;
+    }
+    ASSERT_EQ(connect(), SQL_SUCCESS);
+    EXPECT_EQ(scalar("SELECT content FROM phrase"), "Hi. Bye.");
+}
+
 TEST_F(IsqlTest, ReportsTheEnginesMessageForABadStatement) {
     const Outcome out = run_isql(work_, connection_, "SELECT nosuch FROM phrase\n");
     EXPECT_NE(out.output.find("no such column: nosuch"), std::string::npos) << out.output;

@@ -309,29 +309,24 @@ TEST_F(ParametersTest, NumbersAndDefaultTypesBindByTheirCType) {
     }
 }
 
-TEST_F(ParametersTest, BytesDeclaredAsCharacterDataAreStoredAsText) {
+// Bytes take the form of the field they go into, whatever SQL type the client gives them:
+// characters in a text field (so they compare and read back as the text they are), bytes in a
+// binary one.
+TEST_F(ParametersTest, BytesAreStoredAsTheirFieldHoldsThem) {
+    ASSERT_EQ(run("CREATE TABLE files (body MEMO, data LONGBINARY)"), SQL_SUCCESS) << message();
     const char bytes[] = "caf\xE9";
     SQLLEN length = 4;
-    const struct {
-        SQLSMALLINT sql_type;
-        const char* stored;
-    } cases[] = {{SQL_VARCHAR, "text"},
-                 {SQL_LONGVARCHAR, "text"},
-                 {SQL_WVARCHAR, "text"},
-                 {SQL_VARBINARY, "blob"},
-                 {SQL_LONGVARBINARY, "blob"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.sql_type);
-        ASSERT_EQ(prepare("INSERT INTO phrase (category, code, content) VALUES ('c', 'k', ?)"),
-                  SQL_SUCCESS);
-        ASSERT_EQ(bind(1, SQL_C_BINARY, c.sql_type, bytes, 4, &length), SQL_SUCCESS);
+    for (SQLSMALLINT sql_type :
+         {SQL_VARCHAR, SQL_LONGVARCHAR, SQL_WVARCHAR, SQL_VARBINARY, SQL_LONGVARBINARY}) {
+        SCOPED_TRACE(sql_type);
+        ASSERT_EQ(prepare("INSERT INTO files (body, data) VALUES (?, ?)"), SQL_SUCCESS);
+        ASSERT_EQ(bind(1, SQL_C_BINARY, sql_type, bytes, 4, &length), SQL_SUCCESS);
+        ASSERT_EQ(bind(2, SQL_C_BINARY, sql_type, bytes, 4, &length), SQL_SUCCESS);
         ASSERT_EQ(execute(), SQL_SUCCESS) << message();
-        EXPECT_EQ(scalar("SELECT typeof(content) FROM phrase"), c.stored);
-        if (std::string(c.stored) == "text") {
-            // It reads back as the text it is, and finds itself as text does.
-            EXPECT_EQ(scalar("SELECT content FROM phrase WHERE content = 'CAF\xC9'"), "caf\xE9");
-        }
-        ASSERT_EQ(run("DELETE FROM phrase"), SQL_SUCCESS);
+        EXPECT_EQ(query("SELECT typeof(body), typeof(data) FROM files"),
+                  (Rows{{Cell{"text"}, Cell{"blob"}}}));
+        EXPECT_EQ(scalar("SELECT body FROM files WHERE body = 'CAF\xC9'"), "caf\xE9");
+        ASSERT_EQ(run("DELETE FROM files"), SQL_SUCCESS);
     }
 }
 
@@ -396,7 +391,6 @@ TEST_F(ParametersTest, MissingValuesFailWithCountFieldErrorAndResetClearsBinding
 
 TEST_F(ParametersTest, UnsupportedBindingsAreRefused) {
     SQLINTEGER number = 1;
-    SQLLEN at_execution = SQL_LEN_DATA_AT_EXEC(10);
     ASSERT_EQ(prepare("INSERT INTO phrase (code) VALUES (?)"), SQL_SUCCESS);
     const struct {
         const char* what;
@@ -408,8 +402,7 @@ TEST_F(ParametersTest, UnsupportedBindingsAreRefused) {
     } cases[] = {
         {"output parameter", SQL_PARAM_OUTPUT, SQL_C_SLONG, nullptr, true, "HYC00"},
         {"input-output parameter", SQL_PARAM_INPUT_OUTPUT, SQL_C_SLONG, nullptr, true, "HYC00"},
-        {"date structure", SQL_PARAM_INPUT, SQL_C_TYPE_DATE, nullptr, true, "HYC00"},
-        {"data at execution", SQL_PARAM_INPUT, SQL_C_CHAR, &at_execution, false, "HYC00"},
+        {"interval", SQL_PARAM_INPUT, SQL_C_INTERVAL_DAY, nullptr, true, "HYC00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,6 +3,8 @@
 Run by ctest with the library file as the only argument; exits 77 (skipped) when pyodbc is not
 installed.
 """
+import datetime
+import decimal
 import sys
 import threading
 
@@ -69,6 +71,84 @@ try:
 except pyodbc.Error as e:
     check("timeout", e.args[0], "HYT00")
 cnxn.timeout = 0
+cnxn.close()
+
+
+# Access SQL as a new user writes it, with pyodbc's defaults.
+cnxn = pyodbc.connect(CONNECTION)
+cur = cnxn.cursor()
+cur.execute("INSERT INTO phrase (category, code, content) VALUES ('Greetings', 'hello', 'Hi.')")
+# + and & join text; text that is not a number is never added as one.
+check("update with +", cur.execute("UPDATE phrase SET content = content + ' Bye.' "
+                                   "WHERE code = 'hello'").rowcount, 1)
+check("text joined", rows(cur, "SELECT content, category + ': ' + code, category & ': ' & code "
+                               "FROM phrase WHERE code = 'hello'"),
+      [("Hi. Bye.", "Greetings: hello", "Greetings: hello")])
+try:
+    cur.execute("UPDATE phrase SET content = content + 1 WHERE code = 'hello'")
+    failures.append("text + number was written")
+except pyodbc.Error as e:
+    check("text + number", e.args[0], "22018")
+# Bytes for a text field are its characters.
+cur.execute("INSERT INTO phrase (category, code, content) VALUES (?, ?, ?)",
+            b"Bytes", b"b1", "x".encode())
+check("bytes as text", rows(cur, "SELECT category, content FROM phrase WHERE category = 'bytes'"),
+      [("Bytes", "x")])
+
+# Every Access type as declared: each value reads back as written, as its Python type.
+types = [
+    ("id COUNTER", None, None),
+    ("memo LONGCHAR", "y" * 20000, str),
+    ("picture LONGBINARY", bytes(range(256)) * 40, bytes),
+    ("flag BIT", True, bool),
+    ("price MONEY", decimal.Decimal("123456789012345.6789"), decimal.Decimal),
+    ("amount DECIMAL(19,4)", decimal.Decimal("-123456789012345.6789"), decimal.Decimal),
+    ("ratio DOUBLE", 0.1, float),
+    ("small SHORT", -32768, int),
+    ("tiny BYTE", 255, int),
+    ("stamp DATETIME", datetime.datetime(2027, 1, 31, 22, 30, 15), datetime.datetime),
+    ("ident GUID", "DE2AC9C6-8676-4B0B-B8A6-217A8580CBEE", str),
+]
+cur.execute("CREATE TABLE kinds (" + ", ".join(t[0] for t in types) + ")")
+# Described as declared before any row exists.
+described = [(d[0], d[1]) for d in cur.execute("SELECT * FROM kinds").description]
+# (pyodbc's type code for bytes is bytearray.)
+check("described", described,
+      [(t[0].split()[0], {None: int, bytes: bytearray}.get(t[2], t[2])) for t in types])
+values = [t[1] for t in types[1:]]
+cur.execute("INSERT INTO kinds (" + ", ".join(t[0].split()[0] for t in types[1:]) +
+            ") VALUES (" + ", ".join("?" * len(values)) + ")", *values)
+got = cur.execute("SELECT * FROM kinds").fetchone()
+check("counter", got[0], 1)
+for (definition, value, kind), read in zip(types[1:], got[1:]):
+    check(definition, (type(read), read), (kind, value))
+cur.execute("INSERT INTO kinds (flag) VALUES (?)", None)
+check("a Yes/No field is never Null", rows(cur, "SELECT id, flag FROM kinds WHERE id = 2"),
+      [(2, False)])
+try:
+    cur.executemany("INSERT INTO kinds (small) VALUES (?)", [(1,), ("many",), (3,)])
+    failures.append("text was stored in a number field")
+except pyodbc.Error as e:
+    check("text into a number field", e.args[0], "22018")
+
+# Dates as dates: the program's history table, date parameters, Access and ODBC literals.
+cur.execute("CREATE TABLE phrase_history (HistoryID COUNTER CONSTRAINT phrase_history_key "
+            "PRIMARY KEY, change_no INTEGER NOT NULL, PhraseID INTEGER, category TEXT(255), "
+            "code TEXT(255), content MEMO, happened_at DATETIME, what_happened TEXT(32))")
+cur.execute("INSERT INTO phrase_history (change_no, happened_at) VALUES (1, ?)",
+            datetime.datetime(2026, 12, 31, 23, 59, 59))
+cur.execute("INSERT INTO phrase_history (change_no, happened_at) VALUES (2, ?)",
+            datetime.date(2027, 1, 1))
+check("happened_at is a date",
+      cur.execute("SELECT happened_at FROM phrase_history").description[0][1], datetime.datetime)
+check("date literals",
+      rows(cur, "SELECT change_no FROM phrase_history WHERE happened_at >= #2027-01-01# AND "
+                "happened_at < {ts '2027-01-02 00:00:00'}"), [(2,)])
+check("date functions", rows(cur, "SELECT DateDiff('d', #12/31/2026#, happened_at), "
+                                  "DateAdd('m', 1, happened_at) FROM phrase_history "
+                                  "WHERE change_no = 2"),
+      [(1, datetime.datetime(2027, 2, 1))])
+cnxn.commit()
 cnxn.close()
 
 
